@@ -1,0 +1,65 @@
+#pragma once
+// The compiled-in application configuration: one read-only record.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "config/window_config.h"
+
+namespace kavru {
+
+struct Identity {
+  std::string product_name;
+  std::string version;
+  std::string identifier;  // bundle identifier, reverse-domain form
+};
+
+enum class BridgePattern { brownfield, isolation };
+
+struct SecurityConfig {
+  std::optional<std::string> csp;
+  std::optional<std::string> dev_csp;
+  std::map<std::string, std::string> extra_headers;  // for local pages
+  std::vector<std::string> capabilities;             // by reference
+  bool policy_rewrite_allowed = true;                 // nonces and hashes added
+  bool asset_protocol_enabled = false;
+  std::vector<std::string> asset_protocol_scope;
+  BridgePattern pattern = BridgePattern::brownfield;
+  bool freeze_prototype = false;
+};
+
+struct DiskImageLayout {
+  double window_width = 660;
+  double window_height = 400;
+  std::optional<Position> window_position;
+  Position app_position{180, 170};
+  Position applications_link_position{480, 170};
+};
+
+struct PackagingConfig {
+  std::vector<std::string> icons;
+  std::string minimum_macos_version;
+  DiskImageLayout disk_image;
+};
+
+struct AppConfig {
+  Identity identity;
+  std::vector<WindowConfig> windows;
+  SecurityConfig security;
+  std::string frontend_dist;  // local pages folder, compiled in at build time
+  PackagingConfig packaging;
+  std::map<std::string, nlohmann::json> command_group_settings;
+};
+
+// The configuration this program is built with. The POS address comes from
+// the build (KAVRU_POS_URL).
+const AppConfig& app_config();
+
+// The POS web application's address. Defined per executable (see
+// src/pos_url.cpp), so that test variants can point at a loopback server.
+const char* pos_url();
+
+}  // namespace kavru

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Installs what is missing, builds everything and runs all tests (unit tests
+# and the end-to-end tests in a real window under Xvfb).
+set -eu
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+cd build
+ctest --output-on-failure -j"$(nproc)"

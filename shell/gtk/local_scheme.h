@@ -1,0 +1,19 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "src/app_context.h"
+
+namespace kavru::gtk {
+
+// The local content scheme; its pages are served from the asset table.
+inline constexpr const char* kLocalScheme = "kavru";
+
+// Registers the local content scheme on `web_context`, answering with
+// `allowed_origin` as Access-Control-Allow-Origin.
+void install_local_scheme(WebKitWebContext* web_context, std::shared_ptr<const AppContext> context,
+                          std::string allowed_origin);
+
+}  // namespace kavru::gtk

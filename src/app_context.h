@@ -1,0 +1,54 @@
+#pragma once
+// The record assembled once at start-up and handed whole to the shell.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "config/app_config.h"
+#include "config/capability_table.h"
+#include "local_content/asset_table.h"
+
+namespace kavru {
+
+struct SemanticVersion {
+  std::uint64_t major = 0, minor = 0, patch = 0;
+  std::string pre_release;
+  std::string build_metadata;
+};
+
+// Parses "major.minor.patch[-pre][+build]"; nullopt when it is not one.
+std::optional<SemanticVersion> parse_semantic_version(std::string_view text);
+
+struct PackageInfo {
+  std::string name;
+  SemanticVersion version;
+  std::string authors;
+  std::string description;
+  std::string package_name;
+};
+
+struct AppContext {
+  const AppConfig* config = nullptr;
+  PackageInfo package;
+  const std::array<std::uint8_t, 4096>* default_window_icon = nullptr;  // 32x32 RGBA
+  CapabilityTable capabilities;
+  const AssetTable* assets = nullptr;
+};
+
+// Assembles the context. Runs on the context-creation thread only.
+AppContext assemble_context(const AssetTable& assets);
+
+struct ContextThreadError {
+  std::string report;
+};
+
+// Starts the context-creation thread with an 8 MiB stack, waits for it and
+// returns its result.
+std::variant<AppContext, ContextThreadError> assemble_context_on_thread(const AssetTable& assets);
+
+inline constexpr std::size_t kContextThreadStackSize = 8 * 1024 * 1024;
+
+}  // namespace kavru

@@ -1,0 +1,14 @@
+target_sources(kavru_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/invoke_key.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app_context.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fatal.cpp
+)
+
+# kavru_add_program(<target> <pos-url> [extra sources...]): the program with a
+# compiled-in POS address. Tests build variants pointing at a loopback server.
+function(kavru_add_program target url)
+  add_executable(${target} ${PROJECT_SOURCE_DIR}/src/main.cpp ${PROJECT_SOURCE_DIR}/src/pos_url.cpp
+                 ${ARGN})
+  target_compile_definitions(${target} PRIVATE KAVRU_POS_URL="${url}")
+  target_link_libraries(${target} PRIVATE kavru_shell_gtk)
+endfunction()

@@ -1,0 +1,275 @@
+"""End-to-end harness: a loopback POS test server and the real program under Xvfb.
+
+Tests run the program built with its POS address on 127.0.0.1:<E2E_PORT>
+(see CMakeLists.txt), serve pages from pages/ or from handlers the test adds,
+and drive the page through `remote.js`: a page that loads /harness/remote.js
+long-polls the server for scripts to run and posts back their results.
+"""
+import http.server
+import json
+import os
+import queue
+import shutil
+import signal
+import socketserver
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAGES = os.path.join(HERE, "pages")
+E2E_PORT = int(os.environ.get("KAVRU_E2E_PORT", "18765"))
+BUILD_DIR = os.environ.get("KAVRU_BUILD_DIR", os.path.join(HERE, "..", "..", "build"))
+
+
+def program_path(name="kavru-pos-e2e"):
+    return os.path.join(BUILD_DIR, "tests", "e2e", name)
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def _send(self, status, body=b"", content_type="text/html", headers=None):
+        if isinstance(body, str):
+            body = body.encode()
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def _body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length else b""
+
+    def do_GET(self):
+        self.server.owner._dispatch(self, "GET")
+
+    def do_HEAD(self):
+        self.server.owner._dispatch(self, "HEAD")
+
+    def do_POST(self):
+        self.server.owner._dispatch(self, "POST")
+
+
+class _ThreadingServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+class PosServer:
+    """The POS web application stand-in on 127.0.0.1."""
+
+    def __init__(self, port=E2E_PORT):
+        self.port = port
+        self.origin = "http://127.0.0.1:%d" % port
+        self.routes = {}  # path -> callable(handler) or (status, body, type, headers)
+        self.beacons = queue.Queue()
+        self.requests = []
+        self._commands = queue.Queue()
+        self._results = {}
+        self._result_ready = threading.Condition()
+        self._next_id = 0
+        self._server = None
+
+    def start(self):
+        self._server = _ThreadingServer(("127.0.0.1", self.port), _Handler)
+        self._server.owner = self
+        threading.Thread(target=self._server.serve_forever, daemon=True).start()
+        return self
+
+    def stop(self):
+        if self._server:
+            self._server.shutdown()
+            self._server.server_close()
+            self._server = None
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    # -- routes ---------------------------------------------------------
+    def route(self, path, body, content_type="text/html", status=200, headers=None):
+        self.routes[path] = (status, body, content_type, headers or {})
+
+    def _dispatch(self, handler, method):
+        parsed = urllib.parse.urlsplit(handler.path)
+        path = parsed.path
+        self.requests.append((method, handler.path, dict(handler.headers)))
+        if path.startswith("/beacon/"):
+            body = handler._body()
+            try:
+                value = json.loads(body or b"null")
+            except ValueError:
+                value = body.decode(errors="replace")
+            self.beacons.put((path[len("/beacon/"):], value))
+            return handler._send(204, headers={"Access-Control-Allow-Origin": "*"})
+        if path == "/harness/poll":
+            try:
+                command = self._commands.get(timeout=20)
+            except queue.Empty:
+                return handler._send(204)
+            return handler._send(200, json.dumps(command), "application/json")
+        if path == "/harness/result":
+            result = json.loads(handler._body())
+            with self._result_ready:
+                self._results[result["id"]] = result
+                self._result_ready.notify_all()
+            return handler._send(204)
+        route = self.routes.get(path)
+        if callable(route):
+            return route(handler)
+        if route is not None:
+            status, body, content_type, headers = route
+            return handler._send(status, body, content_type, headers)
+        file_path = os.path.normpath(os.path.join(PAGES, path.lstrip("/") or "index.html"))
+        if file_path.startswith(PAGES) and os.path.isfile(file_path):
+            with open(file_path, "rb") as f:
+                data = f.read()
+            types = {".html": "text/html", ".js": "text/javascript", ".css": "text/css",
+                     ".txt": "text/plain", ".bin": "application/octet-stream"}
+            return handler._send(200, data, types.get(os.path.splitext(file_path)[1], "text/plain"))
+        return handler._send(404, "not found", "text/plain")
+
+    # -- beacons and remote script ----------------------------------------
+    def wait_beacon(self, name, timeout=15):
+        deadline = time.time() + timeout
+        skipped = []
+        try:
+            while True:
+                remaining = deadline - time.time()
+                if remaining <= 0:
+                    raise TimeoutError("no beacon %r within %ss" % (name, timeout))
+                try:
+                    got, value = self.beacons.get(timeout=remaining)
+                except queue.Empty:
+                    continue
+                if got == name:
+                    return value
+                skipped.append((got, value))
+        finally:
+            for item in skipped:
+                self.beacons.put(item)
+
+    def drain_beacons(self):
+        out = []
+        while not self.beacons.empty():
+            out.append(self.beacons.get())
+        return out
+
+    def eval(self, script, timeout=15):
+        """Runs `script` (an async function body) in the page that loaded
+        remote.js and returns its JSON result; raises on a thrown error."""
+        self._next_id += 1
+        command_id = self._next_id
+        self._commands.put({"id": command_id, "script": script})
+        deadline = time.time() + timeout
+        with self._result_ready:
+            while command_id not in self._results:
+                remaining = deadline - time.time()
+                if remaining <= 0:
+                    raise TimeoutError("page did not run script: %s" % script[:80])
+                self._result_ready.wait(remaining)
+            result = self._results.pop(command_id)
+        if "error" in result:
+            raise RuntimeError("page script failed: %s" % result["error"])
+        return result.get("value")
+
+
+class App:
+    """One run of the program, with fresh data and cache folders."""
+
+    def __init__(self, program=None, home=None, env=None):
+        self.program = program or program_path()
+        self.own_home = home is None
+        self.home = home or tempfile.mkdtemp(prefix="kavru-e2e-")
+        self.extra_env = env or {}
+        self.proc = None
+        self.stderr_path = os.path.join(self.home, "stderr.log")
+
+    def start(self):
+        env = dict(os.environ)
+        env.update({
+            "HOME": self.home,
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "GSETTINGS_BACKEND": "memory",
+            "NO_AT_BRIDGE": "1",
+        })
+        env.update(self.extra_env)
+        self._stderr = open(self.stderr_path, "wb")
+        self.proc = subprocess.Popen([self.program], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=self._stderr, start_new_session=True)
+        return self
+
+    def stderr(self):
+        self._stderr.flush()
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def wait_exit(self, timeout=15):
+        return self.proc.wait(timeout=timeout)
+
+    def window_id(self, timeout=15):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid),
+                                  "--name", "Kavru POS"], capture_output=True, text=True).stdout
+            ids = [line for line in out.split() if line.strip()]
+            if ids:
+                return ids[0]
+            time.sleep(0.1)
+        raise TimeoutError("no window")
+
+    def signal(self, sig):
+        self.proc.send_signal(sig)
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.proc.wait(timeout=10)
+        if self.proc:
+            # WebKit helper processes live in the same session; end them too.
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        if hasattr(self, "_stderr"):
+            self._stderr.close()
+
+    def cleanup(self):
+        self.stop()
+        if self.own_home:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.cleanup()
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                          check=True).stdout
+
+
+def screenshot(window_id, path):
+    subprocess.run(["import", "-window", str(window_id), path], check=True,
+                   capture_output=True)
+    return path

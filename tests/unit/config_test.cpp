@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "config/app_config.h"
+#include "src/app_context.h"
+
+namespace kavru {
+namespace {
+
+TEST(Config, HasExactlyOneMainWindowThatIsCreated) {
+  const auto& windows = app_config().windows;
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0].label, "main");
+  EXPECT_TRUE(windows[0].create);
+  EXPECT_EQ(windows[0].url.kind, WindowUrl::Kind::external);
+  EXPECT_EQ(windows[0].url.value, pos_url());
+  EXPECT_EQ(windows[0].title, "Kavru POS");
+  EXPECT_EQ(windows[0].width, 1280);
+  EXPECT_EQ(windows[0].height, 800);
+  EXPECT_EQ(windows[0].min_width, 1000);
+  EXPECT_EQ(windows[0].min_height, 700);
+}
+
+TEST(Config, EntryWithOnlyALabelTakesEveryDefault) {
+  WindowConfig entry;
+  entry.label = "other";
+  EXPECT_EQ(entry.width, 800);
+  EXPECT_EQ(entry.height, 600);
+  EXPECT_EQ(entry.url.kind, WindowUrl::Kind::local_page);
+  EXPECT_EQ(entry.url.value, "index.html");
+  EXPECT_TRUE(entry.create);
+  EXPECT_TRUE(entry.resizable);
+  EXPECT_TRUE(entry.decorations);
+  EXPECT_TRUE(entry.drag_drop_enabled);
+  EXPECT_TRUE(entry.visible);
+  EXPECT_TRUE(entry.focus);
+  EXPECT_TRUE(entry.shadow);
+  EXPECT_TRUE(entry.allow_link_preview);
+  EXPECT_TRUE(entry.general_autofill_enabled);
+  EXPECT_FALSE(entry.center);
+  EXPECT_FALSE(entry.fullscreen);
+  EXPECT_FALSE(entry.maximized);
+  EXPECT_FALSE(entry.incognito);
+  EXPECT_FALSE(entry.zoom_hotkeys_enabled);
+  EXPECT_FALSE(entry.title.has_value());
+  EXPECT_FALSE(entry.min_width.has_value());
+  EXPECT_FALSE(entry.x.has_value());
+  EXPECT_FALSE(entry.user_agent.has_value());
+  EXPECT_FALSE(entry.devtools.has_value());
+  EXPECT_EQ(entry.title_bar_style, TitleBarStyle::visible);
+  EXPECT_EQ(entry.scroll_bar_style, ScrollBarStyle::default_style);
+}
+
+TEST(Config, IdentitySecurityAndPackaging) {
+  const auto& config = app_config();
+  EXPECT_EQ(config.identity.product_name, "Kavru POS");
+  EXPECT_EQ(config.identity.version, "0.1.0");
+  EXPECT_EQ(config.identity.identifier, "ve.dudoreri.viveviz");
+  EXPECT_EQ(config.security.csp,
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src "
+            "'self' data:");
+  EXPECT_EQ(config.security.capabilities, std::vector<std::string>{"default"});
+  EXPECT_FALSE(config.security.freeze_prototype);
+  EXPECT_EQ(config.security.pattern, BridgePattern::brownfield);
+  EXPECT_EQ(config.frontend_dist, "../dist");
+  EXPECT_EQ(config.packaging.icons.size(), 4u);
+  EXPECT_TRUE(config.command_group_settings.empty());
+}
+
+TEST(Context, CarriesPackageInformationAndAnOpaqueIcon) {
+  auto context = assemble_context(compiled_asset_table());
+  EXPECT_EQ(context.package.name, "Kavru POS");
+  EXPECT_EQ(context.package.version.major, 0u);
+  EXPECT_EQ(context.package.version.minor, 1u);
+  EXPECT_EQ(context.package.version.patch, 0u);
+  EXPECT_EQ(context.package.description, "Kavru POS desktop wrapper");
+  EXPECT_EQ(context.package.package_name, "kavru-pos");
+  ASSERT_NE(context.default_window_icon, nullptr);
+  for (std::size_t i = 3; i < 4096; i += 4) ASSERT_EQ((*context.default_window_icon)[i], 255);
+  // The mark's left edge is blue; a corner is the white ground.
+  const auto& icon = *context.default_window_icon;
+  std::size_t corner = 0, edge = (16 * 32 + 4) * 4;
+  EXPECT_EQ(icon[corner], 255);
+  EXPECT_LT(icon[edge], 60);
+  EXPECT_GT(icon[edge + 2], 200);
+}
+
+TEST(Context, AssembledOnItsOwnThread) {
+  auto result = assemble_context_on_thread(compiled_asset_table());
+  ASSERT_TRUE(std::holds_alternative<AppContext>(result));
+}
+
+TEST(SemanticVersion, Parses) {
+  auto v = parse_semantic_version("1.22.3-beta.1+build5");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->major, 1u);
+  EXPECT_EQ(v->minor, 22u);
+  EXPECT_EQ(v->patch, 3u);
+  EXPECT_EQ(v->pre_release, "beta.1");
+  EXPECT_EQ(v->build_metadata, "build5");
+  EXPECT_FALSE(parse_semantic_version("1.2"));
+  EXPECT_FALSE(parse_semantic_version("01.2.3"));
+}
+
+}  // namespace
+}  // namespace kavru
