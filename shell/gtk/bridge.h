@@ -3,6 +3,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "src/app_context.h"
 
@@ -14,5 +17,11 @@ class MainWindow;
 // bridge endpoint and the message channel for `window`'s web view.
 void install_bridge(MainWindow& window, WebKitWebContext* web_context,
                     WebKitUserContentManager* content_manager);
+
+// Delivers a window event (the reserved prefix is added here) to the page
+// listeners registered for `window`; none can register with this program's
+// capability table, so this normally reaches no page.
+void emit_window_event(MainWindow& window, std::string_view event_word,
+                       const nlohmann::json& payload);
 
 }  // namespace kavru::gtk
