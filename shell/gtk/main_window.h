@@ -11,6 +11,7 @@
 
 #include "config/window_config.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/offline_fallback.h"
 #include "shell/gtk/shell_state.h"
 
 namespace kavru::gtk {
@@ -46,6 +47,7 @@ class MainWindow {
   GObjectPtr<WebKitWebContext> web_context_;
   bool committed_ = false;
   std::vector<std::string> pending_scripts_;
+  std::unique_ptr<OfflineFallback> offline_fallback_;
 };
 
 }  // namespace kavru::gtk
