@@ -1,6 +1,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/gtk/main_window.h"
+#include "shell/gtk/single_instance.h"
 #include "shell/shell.h"
 #include "src/fatal.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 void on_activate(GtkApplication*, gpointer data) {
   auto& shell = *static_cast<gtk::ShellState*>(data);
+  if (gtk::present_running_window(shell.application)) return;  // a second start
   for (const auto& entry : shell.start.context->config->windows) {
     if (!entry.create) continue;
     auto created = gtk::MainWindow::create(shell, entry);
@@ -24,7 +26,10 @@ std::string run_shell(ShellStart start) {
   gtk::ShellState shell;
   shell.start = std::move(start);
   const auto& identity = shell.start.context->config->identity;
-  shell.application = gtk_application_new(identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  shell.application = gtk_application_new(identity.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  if (gtk::claim_single_instance(G_APPLICATION(shell.application), identity.identifier) ==
+      gtk::InstanceRole::secondary)
+    std::exit(0);
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
   int status = g_application_run(G_APPLICATION(shell.application), 0, nullptr);
   shell.main_window.reset();
