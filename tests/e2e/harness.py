@@ -334,3 +334,20 @@ def root_window():
         if word.startswith("0x"):
             return str(int(word, 16))
     raise RuntimeError("no root window id")
+
+
+def wait_visible_window(timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        windows = visible_windows()
+        if windows:
+            return windows[0]
+        time.sleep(0.1)
+    raise TimeoutError("no visible window")
+
+
+def click_in_view(view_offset, x, y):
+    """Clicks at (x, y) of the web view of the visible program window."""
+    window = wait_visible_window()
+    xdotool("mousemove", "--window", window, int(view_offset["x"] + x),
+            int(view_offset["y"] + y), "click", "1")
