@@ -1,3 +1,10 @@
+import http.server
+import os
+import shutil
+import ssl
+import subprocess
+import tempfile
+import threading
 import time
 import unittest
 
@@ -85,6 +92,46 @@ class OfflineFallback(unittest.TestCase):
                                  ("WebKitNetworkError", 302))
                 self.assertEqual(server.wait_beacon("after-stop"), server.origin + "/")
                 self.assertFalse([l for l in probe_lines(app) if l["uri"].startswith(LOCAL_ROOT)])
+
+    def test_certificate_error_is_left_to_the_web_view(self):
+        if not shutil.which("openssl"):
+            self.skipTest("openssl is needed to make a self-signed certificate")
+        folder = tempfile.mkdtemp(prefix="kavru-tls-")
+        cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                        "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1"], check=True,
+                       capture_output=True)
+
+        class Hello(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Length", "5")
+                self.end_headers()
+                self.wfile.write(b"hello")
+
+        https = http.server.HTTPServer(("127.0.0.1", 0), Hello)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        https.socket = context.wrap_socket(https.socket, server_side=True)
+        threading.Thread(target=https.serve_forever, daemon=True).start()
+        address = "https://127.0.0.1:%d/" % https.server_address[1]
+        try:
+            with PosServer() as server:
+                server.route("/", "", status=302, headers={"Location": address})
+                app = App().start()
+                self.addCleanup(app.cleanup)
+                failed = wait_probe(app, lambda l: l["event"] == "failed" and l["uri"] == address,
+                                    what="certificate failure")
+                self.assertEqual(failed["domain"], "g-tls-error-quark")
+                time.sleep(3)
+                self.assertFalse([l for l in probe_lines(app) if l["uri"].startswith(LOCAL_ROOT)])
+        finally:
+            https.shutdown()
+            https.server_close()
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
