@@ -292,6 +292,7 @@ class SessionBus:
     def __exit__(self, *exc):
         os.killpg(self.proc.pid, signal.SIGKILL)
         self.proc.wait(timeout=10)
+        self.proc.stdout.close()
 
     def env(self):
         return {"DBUS_SESSION_BUS_ADDRESS": self.address}

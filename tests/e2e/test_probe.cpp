@@ -23,7 +23,7 @@ const std::string& probe_script() {
 }
 
 void emit(const nlohmann::json& line) {
-  std::fprintf(stderr, "KAVRU-PROBE %s\n", line.dump().c_str());
+  std::fprintf(stderr, "KAVRU-PROBE %s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   std::fflush(stderr);
 }
 

@@ -47,6 +47,14 @@ class SingleInstance(unittest.TestCase):
             first.window_id()
             self.second_start(first, NO_SESSION_BUS)
 
+    def test_second_start_with_bus_leaves_a_lone_instance_alone(self):
+        # The first run has no bus to register on; the second finds the bus
+        # free but the data folder locked.
+        with SessionBus() as bus, PosServer() as server, App(env=NO_SESSION_BUS) as first:
+            server.wait_beacon("loaded")
+            first.window_id()
+            self.second_start(first, bus.env())
+
 
 if __name__ == "__main__":
     unittest.main()
