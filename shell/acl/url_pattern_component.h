@@ -17,6 +17,7 @@ struct Component {
   std::regex regexp;
   std::vector<std::string> group_names;
   bool has_regexp_groups = false;
+  std::vector<bool> empty_is_unset;  // per group: an empty capture means "did not take part"
 };
 
 using Canonicalizer = std::function<std::string(std::string_view)>;

@@ -60,9 +60,12 @@ std::string canonicalize_hostname(std::string_view value, std::optional<std::str
   if (value.empty()) return {};
   // The host setter would silently drop whatever follows a delimiter; a
   // pattern or input that carries one is malformed instead.
-  for (char c : value) {
-    if (std::string_view("\t\n\r #/:<>?@[\\]^|", 16).find(c) != std::string_view::npos || c == 0)
-      reject("hostname", value);
+  // IPv6 literals are checked by the host parser itself.
+  if (value[0] != '[') {
+    for (char c : value) {
+      if (std::string_view("\t\n\r #/:<>?@[\\]^|", 16).find(c) != std::string_view::npos || c == 0)
+        reject("hostname", value);
+    }
   }
   url::Url dummy = dummy_special_url();
   if (protocol && !protocol->empty()) dummy.scheme = std::string(*protocol);
@@ -82,6 +85,9 @@ std::string canonicalize_ipv6_hostname(std::string_view value) {
 
 std::string canonicalize_port(std::string_view value, std::optional<std::string_view> protocol) {
   if (value.empty()) return {};
+  // The port setter would stop at the first non-digit and keep the rest quiet.
+  for (char c : value)
+    if (!url::is_ascii_digit(static_cast<unsigned char>(c))) reject("port", value);
   url::Url dummy = dummy_special_url();
   dummy.scheme = protocol ? std::string(*protocol) : std::string();
   if (!url::parse_into(value, dummy, url::StartState::Port)) reject("port", value);

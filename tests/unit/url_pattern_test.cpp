@@ -55,6 +55,26 @@ INSTANTIATE_TEST_SUITE_P(
         OriginCase{"http://127.0.0.1:*/*", "https://127.0.0.1:8080/", false},
         OriginCase{"http://127.0.0.1:*/*", "not a url", false}));
 
+TEST(UrlPatternOriginRuleMatch, CopesWithVeryLongUrls) {
+  auto compiled = compile_url_pattern("https://*.kavru.uz/*");
+  ASSERT_TRUE(compiled.matcher) << compiled.error;
+  std::string path(300000, 'a');
+  EXPECT_TRUE(url_pattern_matches(*compiled.matcher, "https://pos.kavru.uz/" + path + "?" + path));
+  EXPECT_FALSE(url_pattern_matches(*compiled.matcher, "https://pos.kavru.uz.evil/" + path));
+}
+
+TEST(UrlPatternOriginRuleMatch, ReportsNamedGroupsPerComponent) {
+  auto compiled = compile_url_pattern("https://:shop.kavru.uz/sale/:id(\\d+)");
+  ASSERT_TRUE(compiled.matcher) << compiled.error;
+  auto result = url_pattern_exec(*compiled.matcher, std::string("https://pos.kavru.uz/sale/42"));
+  ASSERT_TRUE(result.match);
+  using Groups = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  EXPECT_EQ((*result.match)[UrlComponent::Hostname].groups, (Groups{{"shop", "pos"}}));
+  EXPECT_EQ((*result.match)[UrlComponent::Pathname].groups, (Groups{{"id", "42"}}));
+  EXPECT_FALSE(url_pattern_exec(*compiled.matcher, std::string("https://pos.kavru.uz/sale/x")).match);
+  EXPECT_TRUE(url_pattern_has_regexp_groups(*compiled.matcher));
+}
+
 TEST(UrlPatternOriginRuleCompile, RejectsMalformedRulesWithAMessage) {
   for (const char* bad : {"https://pos.kavru.uz:99999/*", "https://bad host/*", "https://x/(unclosed",
                           "/relative/without/base", "https://x/:id/:id"}) {
@@ -214,7 +234,7 @@ std::optional<std::string> run_case(const json& entry) {
 
 // The number of conformance cases this matcher is known to pass; a drop
 // below it is a regression.
-constexpr int kConformanceFloor = 0;
+constexpr int kConformanceFloor = 336;
 
 TEST(UrlPatternConformance, PassesTheWebPlatformCases) {
   std::ifstream file(KAVRU_SHARED_DIR "/testdata/urlpattern/urlpatterntestdata.json");
