@@ -94,6 +94,60 @@ TEST(UrlPatternOriginRuleCompile, DropsTheDefaultPortAndLowercasesTheHost) {
 }
 
 // ---------------------------------------------------------------------------
+// The URL parser underneath: what an input URL becomes before matching.
+
+struct ParseCase {
+  const char* input;
+  const char* href;  // nullptr: not a URL
+};
+
+class UrlPatternUrlParser : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(UrlPatternUrlParser, SerializesLikeABrowser) {
+  const ParseCase& c = GetParam();
+  auto parsed = url::parse(c.input);
+  if (!c.href) {
+    EXPECT_FALSE(parsed) << c.input;
+    return;
+  }
+  ASSERT_TRUE(parsed) << c.input;
+  EXPECT_EQ(url::serialize(*parsed), c.href);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UrlPatternUrls, UrlPatternUrlParser,
+    ::testing::Values(
+        ParseCase{"  HTTPS://Pos.Kavru.UZ:443/a/./b/../c?x=1#f  ", "https://pos.kavru.uz/a/c?x=1#f"},
+        ParseCase{"http://example.com:80", "http://example.com/"},
+        ParseCase{"http://0x7f.1/", "http://127.0.0.1/"},
+        ParseCase{"http://2130706433/", "http://127.0.0.1/"},
+        ParseCase{"http://256.256.256.256/", nullptr},
+        ParseCase{"http://[0:0:0:0:0:0:0:1]:8080/", "http://[::1]:8080/"},
+        ParseCase{"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
+        ParseCase{"http://[::ffff:192.168.0.1]/", "http://[::ffff:c0a8:1]/"},
+        ParseCase{"http://[::1/", nullptr},
+        ParseCase{"https://café.example/", "https://xn--caf-dma.example/"},
+        ParseCase{"https://münchen.de/", "https://xn--mnchen-3ya.de/"},
+        ParseCase{"https://u:p w@h/ä b?q r'#f`g", "https://u:p%20w@h/%C3%A4%20b?q%20r%27#f%60g"},
+        ParseCase{"https:\\\\h\\p", "https://h/p"},
+        ParseCase{"https://exa mple.com/", nullptr},
+        ParseCase{"https://h:99999/", nullptr},
+        ParseCase{"foo://Host/p q", "foo://Host/p%20q"},
+        ParseCase{"data:text/plain,a b", "data:text/plain,a b"},
+        ParseCase{"file:///C|/x/../y", "file:///C:/y"},
+        ParseCase{"/relative", nullptr}));
+
+TEST(UrlPatternUrlParserRelative, ResolvesAgainstABase) {
+  auto base = url::parse("https://pos.kavru.uz/a/b?q#f");
+  ASSERT_TRUE(base);
+  auto resolved = url::parse("../c?z", &*base);
+  ASSERT_TRUE(resolved);
+  EXPECT_EQ(url::serialize(*resolved), "https://pos.kavru.uz/c?z");
+  EXPECT_EQ(url::serialize(*url::parse("#g", &*base)), "https://pos.kavru.uz/a/b?q#g");
+  EXPECT_EQ(url::serialize(*url::parse("//other/x", &*base)), "https://other/x");
+}
+
+// ---------------------------------------------------------------------------
 // The web-platform conformance data, checked the way its own harness does.
 
 UrlPatternInit to_init(const json& object) {
