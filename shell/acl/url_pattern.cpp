@@ -1,5 +1,7 @@
 #include "shell/acl/url_pattern.h"
 
+#include <regex>
+
 #include "shell/acl/url.h"
 #include "shell/acl/url_pattern_component.h"
 #include "shell/acl/url_pattern_constructor.h"
@@ -161,7 +163,13 @@ UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher, const Ur
   UrlPatternMatch match;
   for (UrlComponent c : kUrlComponents) {
     const std::string& value = *(*values)[c];
-    auto groups = url_pattern::exec_component(matcher[c], value);
+    std::optional<std::vector<std::optional<std::string>>> groups;
+    try {
+      groups = url_pattern::exec_component(matcher[c], value);
+    } catch (const std::regex_error& e) {
+      // Matching runs inside access checks; a failed match must not unwind them.
+      return {std::nullopt, std::string("pattern could not be evaluated: ") + e.what()};
+    }
     if (!groups) return {};
     auto& result = match.components[static_cast<std::size_t>(c)];
     result.input = value;
