@@ -14,7 +14,7 @@ class GroupWithoutCommands final : public CommandGroup {
 
  private:
   std::string name_;
-  std::string_view script_;
+  std::string script_;
 };
 
 }  // namespace
