@@ -25,6 +25,18 @@ std::optional<std::string> target_label(const json& target) {
   return std::nullopt;
 }
 
+std::optional<std::uint32_t> as_u32(const json& value) {
+  if (!value.is_number_integer()) return std::nullopt;
+  if (value.is_number_unsigned()) {
+    auto number = value.get<std::uint64_t>();
+    if (number > 0xFFFFFFFFu) return std::nullopt;
+    return static_cast<std::uint32_t>(number);
+  }
+  auto number = value.get<std::int64_t>();
+  if (number < 0 || number > 0xFFFFFFFF) return std::nullopt;
+  return static_cast<std::uint32_t>(number);
+}
+
 BridgeReply invalid_args(std::string_view command, std::string_view detail) {
   return BridgeReply::fail("invalid args for command " + std::string(command) + ": " +
                            std::string(detail));
@@ -59,13 +71,13 @@ class EventGroup final : public CommandGroup {
       listen(invocation, *args, event_name, reply);
     } else if (command == "unlisten") {
       auto id = args->find("eventId");
-      if (id == args->end() || !id->is_number_unsigned()) {
+      auto listener_id = id == args->end() ? std::nullopt : as_u32(*id);
+      if (!listener_id) {
         reply(invalid_args(command, "eventId must be a listener id"));
         return Handled::yes;
       }
-      auto listener_id = id->get<std::uint32_t>();
-      listeners_->remove(event_name, listener_id);
-      run_(invocation.webview_label, listener_removal_script(event_name, listener_id));
+      listeners_->remove(event_name, *listener_id);
+      run_(invocation.webview_label, listener_removal_script(event_name, *listener_id));
       reply(BridgeReply::ok_json("null"));
     } else {
       json payload = args->value("payload", json(nullptr));
@@ -83,16 +95,16 @@ class EventGroup final : public CommandGroup {
  private:
   void listen(const Invocation& invocation, const json& args, const std::string& event,
               ReplySink& reply) {
-    auto handler = args.find("handler");
-    if (handler == args.end() || !handler->is_number_unsigned() ||
-        handler->get<std::uint64_t>() > 0xFFFFFFFFu) {
+    auto found = args.find("handler");
+    auto handler = found == args.end() ? std::nullopt : as_u32(*found);
+    if (!handler) {
       reply(invalid_args("listen", "handler must be a callback id"));
       return;
     }
     json target = args.value("target", json{{"kind", "Any"}});
     std::uint32_t id = listeners_->add(event, target, invocation.webview_label);
     run_(invocation.webview_label,
-         listener_registration_script(event, id, target, handler->get<std::uint32_t>()));
+         listener_registration_script(event, id, target, *handler));
     reply(BridgeReply::ok_json(std::to_string(id)));
   }
 
