@@ -236,7 +236,8 @@ class BridgeBlockedEndpoint(unittest.TestCase):
                 self.assertTrue(all(p["options"]["customProtocolIpcBlocked"] for p in posted))
                 self.assertTrue(all(p["keyField"] == "string" for p in posted))
                 # A new document tries the bridge endpoint again.
-                server.eval("setTimeout(() => location.replace('/bridge/reload.html'), 0)")
+                # Leave time for the result of this script to reach the test first.
+                server.eval("setTimeout(() => location.replace('/bridge/reload.html'), 1000)")
                 self.assertEqual(server.wait_beacon("reloaded"),
                                  {"fetches": 1, "result": "Command plugin:webview|print not allowed by ACL"})
 
