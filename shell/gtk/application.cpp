@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include "shell/gtk/bridge.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/shell.h"
@@ -31,6 +32,9 @@ std::string run_shell(ShellStart start) {
       gtk::InstanceRole::secondary)
     std::exit(0);
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
+  // bridge: command groups path..menu, then (after the menu) the channel group.
+  if (auto error = gtk::register_command_groups(shell)) return *error;
+  if (auto error = gtk::register_channel_group(shell)) return *error;
   int status = g_application_run(G_APPLICATION(shell.application), 0, nullptr);
   shell.main_window.reset();
   g_object_unref(shell.application);
