@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/shell.h"
 #include "shell/window_registry.h"
+#include "src/app_menu.h"
 
 namespace kavru::gtk {
 
@@ -16,6 +18,7 @@ struct ShellState {
   ShellStart start;
   GtkApplication* application = nullptr;  // owned by run_shell
   WindowRegistry registry;
+  std::vector<Submenu> menu;  // the application menu, made while the shell is built
   std::unique_ptr<MainWindow> main_window;
 };
 
