@@ -63,6 +63,7 @@ std::string run_shell(ShellStart start) {
 
   // The loop has ended (last window gone, or Quit): release every window and
   // the application before the process ends.
+  if (shell.main_window) shell.main_window->flush_website_data();
   shell.main_window.reset();
   while (g_main_context_iteration(nullptr, FALSE)) {
   }

@@ -210,6 +210,10 @@ void MainWindow::connect_signals() {
                    this);
 }
 
+void MainWindow::flush_website_data() {
+  if (web_context_) gtk::flush_website_data(web_context_.get());
+}
+
 void MainWindow::raise_event(std::string_view word, const nlohmann::json& payload) {
   if (shell_.start.test_observer) {
     shell_.start.test_observer("window-event", {{"event", word}, {"payload", payload}});

@@ -47,6 +47,9 @@ class MainWindow {
   // Runs `script` in the main frame; queued until the first page commits.
   void evaluate_script(std::string script);
 
+  // Hands the website data to disk; called once the event loop has ended.
+  void flush_website_data();
+
   // Raises a window event for page listeners.
   void raise_event(std::string_view word, const nlohmann::json& payload);
 

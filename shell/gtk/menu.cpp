@@ -24,6 +24,14 @@ void show_about(MainWindow& window) {
   gtk_window_set_modal(GTK_WINDOW(about), TRUE);
   g_signal_connect(about, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   gtk_widget_show(about);
+  if (const auto& observe = window.shell().start.test_observer) {
+    auto text = [](const char* value) { return value ? nlohmann::json(value) : nullptr; };
+    GtkAboutDialog* shown = GTK_ABOUT_DIALOG(about);
+    observe("about", {{"program", text(gtk_about_dialog_get_program_name(shown))},
+                      {"version", text(gtk_about_dialog_get_version(shown))},
+                      {"copyright", text(gtk_about_dialog_get_copyright(shown))},
+                      {"logo", gtk_about_dialog_get_logo(shown) != nullptr}});
+  }
 }
 
 void hide_application(MainWindow& window) {

@@ -55,6 +55,30 @@ void apply_web_view_settings(WebKitWebView* web_view, const WindowConfig& config
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
 }
 
+void flush_website_data(WebKitWebContext* context) {
+  WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context);
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  webkit_website_data_manager_fetch(
+      manager, WEBKIT_WEBSITE_DATA_LOCAL_STORAGE, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer waiting) {
+        GList* records = webkit_website_data_manager_fetch_finish(
+            WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
+        g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+        g_main_loop_quit(static_cast<GMainLoop*>(waiting));
+      },
+      loop);
+  guint timeout = g_timeout_add_seconds(
+      5,
+      +[](gpointer waiting) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(waiting));
+        return G_SOURCE_REMOVE;
+      },
+      loop);
+  g_main_loop_run(loop);
+  g_source_remove(timeout);
+  g_main_loop_unref(loop);
+}
+
 GObjectPtr<WebKitWebsitePolicies> make_website_policies() {
   // Autoplay of media with sound is a policy of the view, not a setting.
   return GObjectPtr<WebKitWebsitePolicies>::adopt(

@@ -20,6 +20,10 @@ class MainWindow;
 // download start.
 GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier);
 
+// Waits until the network side has answered for the stored website data, so
+// that what the page stored last is on disk before the process ends.
+void flush_website_data(WebKitWebContext* context);
+
 // Web view settings that no window option decides.
 void apply_web_view_settings(WebKitWebView* web_view, const WindowConfig& config);
 // Given to the view when it is made: media may play without a user gesture.

@@ -36,12 +36,13 @@ class LifecycleTest(unittest.TestCase):
                 finally:
                     app.cleanup()
 
-    def test_cookie_set_just_before_sigterm_survives(self):
+    def test_cookie_and_local_storage_set_just_before_sigterm_survive(self):
         self.server.routes["/shell/cookie"] = lambda h: h._send(
             200, h.headers.get("Cookie") or "", "text/plain")
         home = self._home()
         app = start_on(self.server, SHELL_PAGE, home=home)
-        page(self.server, "document.cookie = 'kept=yes; max-age=3600; path=/'; return 0")
+        page(self.server, "document.cookie = 'kept=yes; max-age=3600; path=/'; "
+                          "localStorage.setItem('drawer', 'open'); return 0")
         app.signal(signal.SIGTERM)
         self.assertEqual(app.wait_exit(), 0)
         app.stop()
@@ -50,6 +51,7 @@ class LifecycleTest(unittest.TestCase):
         self.assertIn("kept=yes", page(self.server, "return document.cookie"))
         cookie_header = page(self.server, "return (await fetch('/shell/cookie')).text()")
         self.assertIn("kept=yes", cookie_header)
+        self.assertEqual(page(self.server, "return localStorage.getItem('drawer')"), "open")
 
     def test_local_storage_survives_a_restart(self):
         home = self._home()

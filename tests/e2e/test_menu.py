@@ -4,7 +4,7 @@ import unittest
 
 from harness import PosServer, xdotool
 from shell_support import (SHELL_PAGE, focus, main_window_id, page, start_on, test_reports,
-                           wait_for, window_events)
+                           visible_windows, wait_for, window_events)
 
 EXPECTED_MENU = [
     ("Kavru POS", [("About Kavru POS", ""), "-", ("Hide Kavru POS", "Ctrl+H"), "-",
@@ -85,6 +85,31 @@ class MenuTest(unittest.TestCase):
         time.sleep(0.5)
         self.assertEqual(page(self.server, "return document.getElementById('field').value"),
                          "abc")
+
+    def choose(self, menu_x, item_y):
+        """Opens the submenu at `menu_x` on the menu bar and picks the item
+        `item_y` pixels below the bar, with the real pointer."""
+        focus(self.window)
+        xdotool("mousemove", "--window", self.window, menu_x, 12)
+        xdotool("click", 1)
+        time.sleep(0.5)
+        xdotool("mousemove", "--window", self.window, menu_x + 30, 12 + item_y)
+        time.sleep(0.3)
+        xdotool("click", 1)
+
+    def test_about_names_the_product_and_version_without_copyright(self):
+        self.choose(40, 25)
+        about = wait_for(lambda: test_reports(self.app, "about"))
+        self.assertEqual(about, [{"program": "Kavru POS", "version": "0.1.0",
+                                  "copyright": None, "logo": True}])
+        windows = wait_for(lambda: [w for w in visible_windows(self.app) if w != self.window])
+        self.assertEqual([xdotool("getwindowname", w).strip() for w in windows],
+                         ["About Kavru POS"])
+
+    def test_file_close_window_by_mouse_ends_with_status_zero(self):
+        self.choose(103, 25)
+        self.assertEqual(self.app.wait_exit(), 0)
+        self.assertEqual(len(window_events(self.app, "close-requested")), 1)
 
 
 if __name__ == "__main__":
