@@ -36,8 +36,7 @@ MainWindow::MainWindow(ShellState& shell, const WindowConfig& config)
 MainWindow::~MainWindow() {
   drop_handler_.reset();
   if (window_) {
-    if (web_view_) g_signal_handlers_disconnect_by_data(web_view_, this);
-    g_signal_handlers_disconnect_by_data(window_, this);
+    disconnect_all();
     GtkWidget* window = GTK_WIDGET(std::exchange(window_, nullptr));
     web_view_ = nullptr;
     gtk_widget_destroy(window);
@@ -210,6 +209,14 @@ void MainWindow::connect_signals() {
                    this);
 }
 
+void MainWindow::disconnect_all() {
+  if (web_view_) {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(web_view_), this);
+    g_signal_handlers_disconnect_by_data(web_view_, this);
+  }
+  g_signal_handlers_disconnect_by_data(window_, this);
+}
+
 void MainWindow::flush_website_data() {
   if (web_context_) gtk::flush_website_data(web_context_.get());
 }
@@ -303,8 +310,7 @@ void MainWindow::toggle_maximized() {
 
 void MainWindow::on_destroy() {
   drop_handler_.reset();
-  if (web_view_) g_signal_handlers_disconnect_by_data(web_view_, this);
-  g_signal_handlers_disconnect_by_data(window_, this);
+  disconnect_all();
   window_ = nullptr;
   web_view_ = nullptr;
   if (labels_reserved_) {

@@ -43,6 +43,8 @@ class MainWindow {
   WebKitWebView* web_view() const { return web_view_; }
   ShellState& shell() const { return shell_; }
   SideButtonState& side_buttons() { return side_buttons_; }
+  // Whether the file input the page opened last asks for folders.
+  bool& folder_input_hint() { return folder_input_hint_; }
 
   // Runs `script` in the main frame; queued until the first page commits.
   void evaluate_script(std::string script);
@@ -64,6 +66,7 @@ class MainWindow {
   std::variant<bool, std::string> reserve_labels();
   void apply_window_options(int menu_bar_height);
   void connect_signals();
+  void disconnect_all();
   void on_load_changed(WebKitLoadEvent event);
   void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
   gboolean on_delete();
@@ -85,6 +88,7 @@ class MainWindow {
   int last_width_ = -1, last_height_ = -1, last_x_ = INT32_MIN, last_y_ = INT32_MIN;
   std::vector<std::string> pending_scripts_;
   SideButtonState side_buttons_;
+  bool folder_input_hint_ = false;
 };
 
 }  // namespace kavru::gtk

@@ -2,12 +2,14 @@
 // opens a second window or downloads, dialogs answer at once, and only the POS
 // application may use the camera and microphone.
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "config/app_config.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
+#include "window_scripts.h"
 
 namespace kavru::gtk {
 
@@ -148,13 +150,29 @@ void on_file_chooser_response(GtkNativeDialog* dialog, int response, gpointer da
   delete choice;
 }
 
+void on_file_input_hint(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  char* kind = jsc_value_to_string(value);
+  static_cast<MainWindow*>(self)->folder_input_hint() = g_strcmp0(kind, "folders") == 0;
+  g_free(kind);
+}
+
+// A folder chosen for a folder input is passed as it is: the view walks it
+// and hands the page every file inside.
 gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
   auto& window = *static_cast<MainWindow*>(self);
+  const bool folders = std::exchange(window.folder_input_hint(), false);
+  const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      nullptr, window.window(), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+      nullptr, window.window(),
+      folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
+      nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser),
-                                       webkit_file_chooser_request_get_select_multiple(request));
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
+  if (const auto& observe = window.shell().start.test_observer) {
+    observe("file-chooser", {{"folders", folders}, {"multiple", multiple}});
+  }
   if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
   }
@@ -173,6 +191,17 @@ void install_page_policies(MainWindow& window) {
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), &window);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &window);
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), &window);
+
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  g_signal_connect(content, "script-message-received::kavruFileInput",
+                   G_CALLBACK(on_file_input_hint), &window);
+  webkit_user_content_manager_register_script_message_handler(content, "kavruFileInput");
+  const std::string hint(window_scripts::file_input_hint_script());
+  WebKitUserScript* script = webkit_user_script_new(
+      hint.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace kavru::gtk

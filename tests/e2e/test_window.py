@@ -8,7 +8,7 @@ import unittest
 from harness import PosServer, xdotool
 from shell_support import (SHELL_PAGE, focus, geometry, click_element, main_window_id, new_files,
                            page,
-                           start_on, visible_windows, wait_for,
+                           start_on, test_reports, visible_windows, wait_for,
                            web_process_pids)
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
@@ -149,18 +149,50 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(loaded["href"], self.server.origin + SHELL_PAGE)
         self.assertIsNone(page(self.server, "return window.marker ?? null"))
 
-    def test_file_input_opens_a_native_chooser_and_cancel_gives_none(self):
+    def test_file_inputs_open_a_native_chooser_and_cancel_gives_none(self):
+        cases = [("files", {"folders": False, "multiple": True}),
+                 ("single", {"folders": False, "multiple": False}),
+                 ("folder", {"folders": True, "multiple": False})]
+        for number, (element, chooser_kind) in enumerate(cases, start=1):
+            with self.subTest(input=element):
+                page(self.server, """
+                    const input = document.getElementById(%r);
+                    window.cancelled = new Promise(r => input.addEventListener('cancel',
+                                                                               () => r(true)));
+                    return 0""" % element)
+                click_element(self.server, self.window, element)
+                choosers = wait_for(lambda: test_reports(self.app, "file-chooser")[number - 1:])
+                self.assertEqual(choosers, [chooser_kind])
+                dialog = wait_for(lambda: [w for w in visible_windows(self.app)
+                                           if w != self.window])
+                self.assertTrue(dialog, "a chooser window appeared")
+                focus(dialog[-1])
+                xdotool("key", "Escape")
+                self.assertEqual(page(self.server, "await window.cancelled; return "
+                                      "document.getElementById(%r).files.length" % element), 0)
+                wait_for(lambda: visible_windows(self.app) == [self.window])
+
+    def test_a_file_chosen_in_the_native_chooser_reaches_the_input(self):
+        chosen = os.path.join(self.app.home, "receipt.txt")
+        with open(chosen, "w") as f:
+            f.write("total 42\n")
         page(self.server, """
-            const input = document.getElementById('files');
-            window.cancelled = new Promise(r => input.addEventListener('cancel', () => r(true)));
+            const input = document.getElementById('single');
+            window.changed = new Promise(r => input.addEventListener('change', () => r(true)));
             return 0""")
-        click_element(self.server, self.window, "files")
-        chooser = wait_for(lambda: [w for w in visible_windows(self.app) if w != self.window])
-        self.assertTrue(chooser, "a chooser window appeared")
-        focus(chooser[-1])
-        xdotool("key", "Escape")
-        self.assertEqual(page(self.server, "await window.cancelled; "
-                              "return document.getElementById('files').files.length"), 0)
+        click_element(self.server, self.window, "single")
+        dialog = wait_for(lambda: [w for w in visible_windows(self.app) if w != self.window])
+        self.assertTrue(dialog)
+        focus(dialog[-1])
+        xdotool("key", "ctrl+l")
+        time.sleep(0.3)
+        xdotool("type", "--delay", "20", chosen)
+        time.sleep(0.3)
+        xdotool("key", "Return")
+        self.assertEqual(page(self.server, """await window.changed;
+            const files = document.getElementById('single').files;
+            return [files.length, files[0].name, await files[0].text()]"""),
+                         [1, "receipt.txt", "total 42\n"])
 
 
 if __name__ == "__main__":
