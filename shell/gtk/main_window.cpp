@@ -1,6 +1,7 @@
 #include "shell/gtk/main_window.h"
 
 #include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "shell/gtk/bridge.h"

@@ -194,6 +194,18 @@ class WindowTest(unittest.TestCase):
             return [files.length, files[0].name, await files[0].text()]"""),
                          [1, "receipt.txt", "total 42\n"])
 
+    def test_tab_reaches_links_and_zoom_keys_do_nothing(self):
+        focus(self.window)
+        page(self.server, "document.getElementById('other').focus(); return 0")
+        xdotool("key", "Tab")
+        time.sleep(0.3)
+        self.assertEqual(page(self.server, "return document.activeElement.id"), "blank")
+        for key in ["ctrl+plus", "ctrl+equal", "ctrl+minus"]:
+            xdotool("key", key)
+        time.sleep(0.5)
+        self.assertEqual(page(self.server, "return [innerWidth, devicePixelRatio]"), [1280, 1])
+        self.assertIsNone(self.app.proc.poll())
+
 
 if __name__ == "__main__":
     unittest.main()
