@@ -65,8 +65,13 @@ std::string utf8_lossy(std::string_view bytes) {
       out += bytes[i++];
       continue;
     }
-    std::size_t valid = length == 0 ? 0 : 1;
-    while (valid > 0 && valid < length && i + valid < bytes.size()) {
+    if (length == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    std::size_t valid = 1;
+    while (valid < length && i + valid < bytes.size()) {
       const auto next = static_cast<std::uint8_t>(bytes[i + valid]);
       const bool ok = valid == 1 ? valid_second(lead, next) : (next >= 0x80 && next <= 0xBF);
       if (!ok) break;
@@ -77,7 +82,7 @@ std::string utf8_lossy(std::string_view bytes) {
       i += length;
     } else {
       out += kReplacement;
-      i += valid == 0 ? 1 : valid;
+      i += valid;
     }
   }
   return out;

@@ -1,5 +1,6 @@
 #include "shell/gtk/main_window.h"
 
+#include "local_content/allowed_origin.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/local_scheme.h"
 #include "shell/gtk/menu.h"
@@ -38,7 +39,7 @@ std::variant<bool, std::string> MainWindow::build() {
   gtk_widget_set_size_request(GTK_WIDGET(web_view_), static_cast<int>(config_.width),
                               static_cast<int>(config_.height));
 
-  install_local_scheme(web_context_.get(), shell_.start.context, "null");
+  install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(config_.url.value));
   install_bridge(*this, web_context_.get(), content_manager.get());
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
