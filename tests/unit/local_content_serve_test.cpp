@@ -37,6 +37,8 @@ struct ServeCase {
   const char* content_type;
 };
 
+void PrintTo(const ServeCase& c, std::ostream* os) { *os << c.url; }
+
 class ServeLocalRequest : public ::testing::TestWithParam<ServeCase> {};
 
 TEST_P(ServeLocalRequest, AnswersFromTheTable) {

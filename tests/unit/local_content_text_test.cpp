@@ -15,6 +15,8 @@ struct SniffCase {
   std::optional<std::string> type;
 };
 
+void PrintTo(const SniffCase& c, std::ostream* os) { *os << c.type.value_or("none"); }
+
 class Sniffer : public ::testing::TestWithParam<SniffCase> {};
 
 TEST_P(Sniffer, ReportsTheFirstMatchingSignature) {
@@ -50,6 +52,8 @@ struct TypeCase {
   std::string body;
   const char* type;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.path; }
 
 class ContentType : public ::testing::TestWithParam<TypeCase> {};
 
@@ -97,6 +101,8 @@ struct OriginCase {
   const char* address;
   const char* origin;
 };
+
+void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.address; }
 
 class AllowedOrigin : public ::testing::TestWithParam<OriginCase> {};
 
