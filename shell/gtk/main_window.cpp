@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "local_content/allowed_origin.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/local_scheme.h"
 #include "shell/gtk/menu.h"
@@ -80,7 +81,7 @@ std::variant<bool, std::string> MainWindow::build() {
   if (!web_view_) return std::string("failed to create webview: no web view");
   apply_web_view_settings(web_view_, config_);
 
-  install_local_scheme(web_context_.get(), shell_.start.context, "null");
+  install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(config_.url.value));
   install_bridge(*this, web_context_.get(), content_manager.get());
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
