@@ -162,9 +162,13 @@ class OfflinePage(unittest.TestCase):
             self.assertLess(max(slate_rows), min(rows))
             self.assertGreaterEqual(len(rows), 44)  # min-height 44px
             # The column (logo to button) sits in the middle, without scrolling.
+            # The web view starts below the menu bar: the first white row at the left edge.
+            view_top = next(y for y in range(image.height) if image.at(5, y) == WHITE)
             band = range(image.width // 2 - 150, image.width // 2 + 150)
-            inked = [y for y in range(image.height) if any(image.at(x, y) != WHITE for x in band)]
-            self.assertLessEqual(abs((min(inked) + max(inked)) / 2 - image.height / 2), 6)
+            inked = [y for y in range(view_top, image.height)
+                     if any(image.at(x, y) != WHITE for x in band)]
+            view_middle = (view_top + image.height) / 2
+            self.assertLessEqual(abs((min(inked) + max(inked)) / 2 - view_middle), 6)
 
             # The button is reached with the keyboard, which shows the mint outline.
             xdotool("windowfocus", "--sync", window)
