@@ -51,7 +51,7 @@ class OfflineFallback(unittest.TestCase):
             click_in_view(offline["view"], *centre)
             wait_probe(app, lambda l: len(failed_loads_of(app, server.origin + "/")) >= 2,
                        timeout=15, what="second attempt at the failed address")
-            wait_probe(app, lambda l: is_offline_page(l) and l is not offline,
+            wait_probe(app, lambda l: len([p for p in probe_lines(app) if is_offline_page(p)]) >= 2,
                        what="offline page again")
 
             with server:
