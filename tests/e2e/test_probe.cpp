@@ -14,11 +14,18 @@
 
 namespace {
 
+std::string read_script(const char* path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 const std::string& probe_script() {
-  static const std::string script = [] {
-    std::ifstream file(KAVRU_PROBE_SCRIPT);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }();
+  static const std::string script = read_script(KAVRU_PROBE_SCRIPT);
+  return script;
+}
+
+const std::string& bridge_probe_script() {
+  static const std::string script = read_script(KAVRU_PROBE_BRIDGE_SCRIPT);
   return script;
 }
 
@@ -53,12 +60,42 @@ void page_described(GObject* view, GAsyncResult* result, gpointer data) {
   delete pending;
 }
 
+void bridge_described(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* uri = static_cast<std::string*>(data);
+  nlohmann::json line{{"event", "bridge"}, {"uri", *uri}};
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value) {
+    char* text = jsc_value_to_string(value);
+    line["bridge"] = nlohmann::json::parse(text, nullptr, false);
+    g_free(text);
+    g_object_unref(value);
+  } else {
+    line["probe_error"] = error ? error->message : "";
+    g_clear_error(&error);
+  }
+  emit(line);
+  delete uri;
+}
+
+// On local pages, also asks the bridge what it answers there.
+void probe_local_bridge(WebKitWebView* view, const std::string& uri) {
+  if (uri.rfind("kavru://localhost", 0) != 0) return;
+  const std::string& body = bridge_probe_script();
+  webkit_web_view_call_async_javascript_function(view, body.c_str(),
+                                                 static_cast<gssize>(body.size()), nullptr,
+                                                 nullptr, nullptr, nullptr, bridge_described,
+                                                 new std::string(uri));
+}
+
 void on_finished(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   auto* pending = new PendingProbe{uri ? uri : ""};
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
   gtk_widget_translate_coordinates(GTK_WIDGET(view), toplevel, 0, 0, &pending->view_x,
                                    &pending->view_y);
+  probe_local_bridge(view, pending->uri);
   const std::string& script = probe_script();
   webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, page_described, pending);
