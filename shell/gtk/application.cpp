@@ -1,6 +1,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/gtk/main_window.h"
+#include "shell/gtk/performance_tuning.h"
 #include "shell/shell.h"
 #include "src/fatal.h"
 
@@ -21,6 +22,7 @@ void on_activate(GtkApplication*, gpointer data) {
 }  // namespace
 
 std::string run_shell(ShellStart start) {
+  gtk::apply_process_tuning();
   gtk::ShellState shell;
   shell.start = std::move(start);
   const auto& identity = shell.start.context->config->identity;

@@ -3,6 +3,7 @@
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/local_scheme.h"
 #include "shell/gtk/menu.h"
+#include "shell/gtk/performance_tuning.h"
 
 namespace kavru::gtk {
 
@@ -35,6 +36,7 @@ std::variant<bool, std::string> MainWindow::build() {
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                            "user-content-manager", content_manager.get(), nullptr));
   if (!web_view_) return std::string("failed to create webview: no web view");
+  tune_web_view(web_view_, detect_renderer());
   gtk_widget_set_size_request(GTK_WIDGET(web_view_), static_cast<int>(config_.width),
                               static_cast<int>(config_.height));
 
