@@ -148,8 +148,10 @@ def cpu_seconds(tree):
 
 
 def memory_kib(tree):
-    """Total (PSS, RSS) in KiB over the tree, from smaps_rollup."""
-    pss = rss = 0
+    """Total (PSS, RSS, USS) in KiB over the tree, from smaps_rollup. USS (the
+    private pages) does not move with what other processes on the machine
+    map; PSS does, as shared pages are divided among all their mappers."""
+    pss = rss = uss = 0
     for pid in tree:
         try:
             with open("/proc/%d/smaps_rollup" % pid) as f:
@@ -158,9 +160,11 @@ def memory_kib(tree):
                         pss += int(line.split()[1])
                     elif line.startswith("Rss:"):
                         rss += int(line.split()[1])
+                    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                        uss += int(line.split()[1])
         except OSError:
             pass
-    return pss, rss
+    return pss, rss, uss
 
 
 def stop_tree(process, tree_pids):

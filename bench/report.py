@@ -57,6 +57,7 @@ STARTUP_FIGURES = [
     ("cpu_after_load_s", "CPU time in the settle window after load (s)", "%.2f"),
     ("pss_mib", "PSS of the process tree (MiB)", "%.1f"),
     ("rss_mib", "RSS of the process tree (MiB)", "%.1f"),
+    ("uss_mib", "USS (private pages) of the process tree (MiB)", "%.1f"),
     ("processes", "Processes", "%d"),
 ]
 
@@ -109,10 +110,10 @@ def startup_raw(data):
             rows.append([name, index, "%.3f" % run["load_s"],
                          "%.3f" % run["frame_s"] if run["frame_s"] else "–",
                          "%.2f" % run["cpu_to_load_s"], "%.2f" % run["cpu_after_load_s"],
-                         "%.1f" % run["pss_mib"], "%.1f" % run["rss_mib"], run["processes"],
+                         "%.1f" % run["pss_mib"], "%.1f" % run["rss_mib"], "%.1f" % run.get("uss_mib", 0), run["processes"],
                          ", ".join(run["process_names"])])
     out.append(table(["Command", "Run", "Load (s)", "Frame (s)", "CPU to load (s)",
-                      "CPU after load (s)", "PSS (MiB)", "RSS (MiB)", "Processes", "Process names"],
+                      "CPU after load (s)", "PSS (MiB)", "RSS (MiB)", "USS (MiB)", "Processes", "Process names"],
                      rows))
     return out
 

@@ -65,11 +65,11 @@ def run_once(server, argv_for, shader_cache, settle):
         time.sleep(max(0.0, loaded + settle - time.monotonic()))
         tree = benchlib.process_tree(process.pid)
         seen.update({pid: s["name"] for pid, s in tree.items()})
-        pss, rss = benchlib.memory_kib(tree)
+        pss, rss, uss = benchlib.memory_kib(tree)
         cpu_settled = benchlib.cpu_seconds(tree)
         return {"load_s": loaded - started, "frame_s": frame, "cpu_to_load_s": cpu_loaded,
                 "cpu_after_load_s": cpu_settled - cpu_loaded, "pss_mib": pss / 1024,
-                "rss_mib": rss / 1024, "processes": len(tree),
+                "rss_mib": rss / 1024, "uss_mib": uss / 1024, "processes": len(tree),
                 "process_names": sorted(s["name"] for s in tree.values())}
     finally:
         benchlib.stop_tree(process, seen)
@@ -115,7 +115,7 @@ def main():
         finally:
             shutil.rmtree(shader_cache, ignore_errors=True)
 
-    figures = ("load_s", "frame_s", "cpu_to_load_s", "cpu_after_load_s", "pss_mib", "rss_mib",
+    figures = ("load_s", "frame_s", "cpu_to_load_s", "cpu_after_load_s", "pss_mib", "rss_mib", "uss_mib",
                "processes")
     summaries = {}
     for name, runs in raw.items():
