@@ -25,9 +25,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def send(self, status, body=b"", content_type="text/plain"):
+    def send(self, status, body=b"", content_type="text/plain", headers=()):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
+        for name, value in headers:
+            self.send_header(name, value)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         self.send_header("Access-Control-Allow-Origin", "*")
@@ -53,9 +55,13 @@ class PageServer:
     """Serves bench/page/ on 127.0.0.1 and records beacons (POST /beacon/<name>)
     with the monotonic time at which each arrived."""
 
-    def __init__(self, port, page_dir=PAGE_DIR):
+    def __init__(self, port, page_dir=PAGE_DIR, root_query="", page_headers=None):
+        """`root_query`: "/" without a query is redirected to "/?" + it.
+        `page_headers(query)`: extra response headers of index.html."""
         self.port = port
         self.page_dir = page_dir
+        self.root_query = root_query
+        self.page_headers = page_headers
         self.address = "http://127.0.0.1:%d/" % port
         self.beacons = queue.Queue()
         self._server = None
@@ -71,7 +77,10 @@ class PageServer:
         self._server.server_close()
 
     def dispatch(self, handler):
-        path = urllib.parse.urlsplit(handler.path).path
+        parts = urllib.parse.urlsplit(handler.path)
+        path = parts.path
+        if path == "/" and not parts.query and self.root_query:
+            return handler.send(302, b"", headers=[("Location", "/?" + self.root_query)])
         if path.startswith("/beacon/"):
             arrived = time.monotonic()
             length = int(handler.headers.get("Content-Length") or 0)
@@ -88,7 +97,10 @@ class PageServer:
             with open(file_path, "rb") as f:
                 data = f.read()
             kind = CONTENT_TYPES.get(os.path.splitext(file_path)[1], "application/octet-stream")
-            return handler.send(200, data, kind)
+            extra = ()
+            if self.page_headers and relative == "index.html":
+                extra = self.page_headers(urllib.parse.parse_qs(parts.query))
+            return handler.send(200, data, kind, extra)
         return handler.send(404, b"not found")
 
     def drain(self):

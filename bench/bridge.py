@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Bridge round trip in the real web view: the program's invoke of a
+dispatched and a refused command over the custom-scheme transport and over
+the message channel, against the floor window's bare echo over the same two
+transports. Needs a display (run.sh provides Xvfb)."""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import urllib.parse
+
+import benchlib
+
+# The bridge's channel-fetch command: the one command that is dispatched.
+CHANNEL_FETCH_COMMAND = "plugin:__TAURI_CHANNEL__|fetch"
+REFUSED_COMMAND = "plugin:webview|print"
+
+
+def page_headers(query):
+    # Cross-origin isolation gives the page a fine timer (without it the web
+    # view rounds performance.now() to the millisecond).
+    headers = [("Cross-Origin-Opener-Policy", "same-origin"),
+               ("Cross-Origin-Embedder-Policy", "require-corp")]
+    # Blocks the custom scheme for fetch(), so that the bridge moves to its
+    # message channel; the floor's message series does not fetch at all.
+    if query.get("phase") == ["message"]:
+        headers.append(("Content-Security-Policy", "connect-src 'self'"))
+    return headers
+
+
+def measure(server, argv, timeout):
+    folder = tempfile.mkdtemp(prefix="kavru-bench-bridge-")
+    env = dict(os.environ)
+    for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
+                      ("XDG_CONFIG_HOME", "config")):
+        env[name] = os.path.join(folder, sub)
+        os.makedirs(env[name])
+    env["GSETTINGS_BACKEND"] = "memory"
+    server.drain()
+    log = open(os.path.join(folder, "output.log"), "wb")
+    process = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
+                               stdin=subprocess.DEVNULL, start_new_session=True)
+    seen = {}
+    try:
+        reports = []
+        for _ in ("scheme", "message"):
+            _, report = server.wait_beacon("result", timeout)
+            seen.update({pid: s["name"] for pid, s in benchlib.process_tree(process.pid).items()})
+            reports.append(report)
+        return reports
+    finally:
+        benchlib.stop_tree(process, seen)
+        log.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--port", type=int, default=18805)
+    parser.add_argument("--count", type=int, default=1000)
+    parser.add_argument("--bursts", type=int, default=10)
+    parser.add_argument("--timeout", type=float, default=300)
+    parser.add_argument("--output", required=True)
+    args = parser.parse_args()
+    query = urllib.parse.urlencode({"phase": "scheme", "count": args.count, "bursts": args.bursts,
+                                    "dispatched": CHANNEL_FETCH_COMMAND, "refused": REFUSED_COMMAND})
+    page_dir = os.path.join(benchlib.PAGE_DIR, "bridge")
+    programs = {
+        "floor": [os.path.join(args.build_dir, "bench", "bench-floor-window"), None, "--echo"],
+        "kavru-pos": [os.path.join(args.build_dir, "bench", "kavru-pos-bench")],
+    }
+    reports = {}
+    notes = []
+    with benchlib.PageServer(args.port, page_dir, query, page_headers) as server:
+        for name, argv in programs.items():
+            argv = [server.address if part is None else part for part in argv]
+            try:
+                reports[name] = measure(server, argv, args.timeout)
+            except TimeoutError as error:
+                notes.append("%s: %s" % (name, error))
+            print("bridge: %s done" % name, file=sys.stderr, flush=True)
+
+    floors = {}
+    results = []
+    for name, phases in reports.items():
+        for report in phases:
+            if "error" in report:
+                notes.append("%s, %s phase: %s" % (name, report["phase"], report["error"]))
+                continue
+            transport = "custom scheme" if report["phase"] == "scheme" else "message channel"
+            notes.append("%s, %s: timer resolution %.1f µs" % (name, transport,
+                                                                report["timer_resolution_us"]))
+            for series in report["results"]:
+                figures = {"median_us": benchlib.percentile(series["samples"], 0.5),
+                           "p99_us": benchlib.percentile(series["samples"], 0.99),
+                           "samples": series["samples"]}
+                if name == "floor":
+                    floors["%s, %s" % (transport, series["mode"])] = figures
+                else:
+                    results.append(dict(figures, name="%s over the %s" % (series["name"], transport),
+                                        mode=series["mode"], reply=series["reply"],
+                                        floor="%s, %s" % (transport, series["mode"])))
+    with open(args.output, "w") as f:
+        json.dump({"count": args.count, "bursts": args.bursts, "results": results,
+                   "floors": floors, "notes": notes}, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()
