@@ -7,6 +7,7 @@ import queue
 import signal
 import socketserver
 import statistics
+import struct
 import subprocess
 import threading
 import time
@@ -177,6 +178,52 @@ def memory_kib(tree):
         except OSError:
             pass
     return pss, rss, uss
+
+
+PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
+_PRESENT = 1 << 63
+_PFN_MASK = (1 << 55) - 1
+_LARGEST_WALKED = 256 << 20
+
+
+def footprint_kib(tree):
+    """The tree's resident memory with every physical page counted once, as
+    if nothing else ran on the machine: page frames of all its processes from
+    /proc/<pid>/pagemap (needs root). Unlike PSS and USS it does not move with
+    other programs that map the same libraries. Resident pages of mappings
+    larger than 256 MiB (reserved heaps) are added as private."""
+    frames = set()
+    unwalked_kib = 0
+    for pid in tree:
+        try:
+            smaps = open("/proc/%d/smaps" % pid)
+            pagemap = os.open("/proc/%d/pagemap" % pid, os.O_RDONLY)
+        except OSError:
+            continue
+        try:
+            start = end = 0
+            for line in smaps:
+                first = line.split(None, 1)[0]
+                if "-" in first and not first.endswith(":"):
+                    start, end = (int(x, 16) for x in first.split("-"))
+                elif first == "Rss:":
+                    rss_kib = int(line.split()[1])
+                    if not rss_kib:
+                        continue
+                    if end - start > _LARGEST_WALKED:
+                        unwalked_kib += rss_kib
+                        continue
+                    data = os.pread(pagemap, (end - start) // PAGE_SIZE * 8,
+                                    start // PAGE_SIZE * 8)
+                    for (entry,) in struct.iter_unpack("<Q", data):
+                        if entry & _PRESENT:
+                            frames.add(entry & _PFN_MASK)
+        except OSError:
+            pass
+        finally:
+            smaps.close()
+            os.close(pagemap)
+    return len(frames) * PAGE_SIZE // 1024 + unwalked_kib
 
 
 def stop_tree(process, tree_pids):

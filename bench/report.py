@@ -58,6 +58,7 @@ STARTUP_FIGURES = [
     ("pss_mib", "PSS of the process tree (MiB)", "%.1f"),
     ("rss_mib", "RSS of the process tree (MiB)", "%.1f"),
     ("uss_mib", "USS (private pages) of the process tree (MiB)", "%.1f"),
+    ("footprint_mib", "Tree footprint, each page once (MiB)", "%.1f"),
     ("processes", "Processes", "%d"),
 ]
 
@@ -93,7 +94,10 @@ def startup_section(data):
         rows.append(row)
     out.append(table(header, rows))
     out.append("")
-    out.append("Commands: " + "; ".join("`%s`: `%s`" % (n, " ".join(data["argv"][n])) for n in names))
+    def describe(name):
+        settings = " ".join("%s=%s" % item for item in data.get("env", {}).get(name, {}).items())
+        return "`%s`: `%s`" % (name, (settings + " " if settings else "") + " ".join(data["argv"][name]))
+    out.append("Commands: " + "; ".join(describe(n) for n in names))
     for note in data.get("notes", []):
         out += ["", "Note: " + note]
     failed = {n: f for n, f in data.get("failures", {}).items() if f}
@@ -110,10 +114,11 @@ def startup_raw(data):
             rows.append([name, index, "%.3f" % run["load_s"],
                          "%.3f" % run["frame_s"] if run["frame_s"] else "–",
                          "%.2f" % run["cpu_to_load_s"], "%.2f" % run["cpu_after_load_s"],
-                         "%.1f" % run["pss_mib"], "%.1f" % run["rss_mib"], "%.1f" % run.get("uss_mib", 0), run["processes"],
+                         "%.1f" % run["pss_mib"], "%.1f" % run["rss_mib"], "%.1f" % run.get("uss_mib", 0),
+                         "%.1f" % run.get("footprint_mib", 0), run["processes"],
                          ", ".join(run["process_names"])])
     out.append(table(["Command", "Run", "Load (s)", "Frame (s)", "CPU to load (s)",
-                      "CPU after load (s)", "PSS (MiB)", "RSS (MiB)", "USS (MiB)", "Processes", "Process names"],
+                      "CPU after load (s)", "PSS (MiB)", "RSS (MiB)", "USS (MiB)", "Footprint (MiB)", "Processes", "Process names"],
                      rows))
     return out
 

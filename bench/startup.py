@@ -34,7 +34,17 @@ def commands(build_dir, address):
     return found
 
 
-def run_once(server, argv_for, shader_cache, settle):
+def parse_variant(text, available):
+    """"LABEL=BASE:VAR=VALUE,VAR=VALUE": BASE run with those environment
+    settings, reported as LABEL."""
+    label, rest = text.split("=", 1)
+    base, _, settings = rest.partition(":")
+    extra = dict(item.split("=", 1) for item in settings.split(",") if item)
+    return label, (available[base][0], extra)
+
+
+def run_once(server, command, shader_cache, settle):
+    argv_for, extra_env = command
     folder = tempfile.mkdtemp(prefix="kavru-bench-")
     env = dict(os.environ)
     for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
@@ -45,6 +55,7 @@ def run_once(server, argv_for, shader_cache, settle):
     # runs as on a till that has started before (a cold one adds seconds once).
     env["MESA_SHADER_CACHE_DIR"] = shader_cache
     env["GSETTINGS_BACKEND"] = "memory"
+    env.update(extra_env)
     argv = argv_for(folder)
     server.drain()
     log = open(os.path.join(folder, "output.log"), "wb")
@@ -66,10 +77,12 @@ def run_once(server, argv_for, shader_cache, settle):
         tree = benchlib.process_tree(process.pid)
         seen.update({pid: s["name"] for pid, s in tree.items()})
         pss, rss, uss = benchlib.memory_kib(tree)
+        footprint = benchlib.footprint_kib(tree)
         cpu_settled = benchlib.cpu_seconds(tree)
         return {"load_s": loaded - started, "frame_s": frame, "cpu_to_load_s": cpu_loaded,
                 "cpu_after_load_s": cpu_settled - cpu_loaded, "pss_mib": pss / 1024,
-                "rss_mib": rss / 1024, "uss_mib": uss / 1024, "processes": len(tree),
+                "rss_mib": rss / 1024, "uss_mib": uss / 1024,
+                "footprint_mib": footprint / 1024, "processes": len(tree),
                 "process_names": sorted(s["name"] for s in tree.values())}
     finally:
         benchlib.stop_tree(process, seen)
@@ -85,12 +98,18 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0,
                         help="seconds after the load beacon at which memory is read")
     parser.add_argument("--only", nargs="*", help="command names to run")
+    parser.add_argument("--variant", action="append", default=[],
+                        help="LABEL=BASE:VAR=VALUE,...: also run BASE with these settings")
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
 
     with benchlib.PageServer(args.port) as server:
-        available = commands(args.build_dir, server.address)
-        names = [n for n in available if not args.only or n in args.only]
+        available = {name: (argv_for, {})
+                     for name, argv_for in commands(args.build_dir, server.address).items()}
+        variants = dict(parse_variant(v, available) for v in args.variant)
+        names = [n for n in available if not args.only or n in args.only] + list(variants)
+        available.update(variants)
+        env_of = {name: available[name][1] for name in names}
         shader_cache = tempfile.mkdtemp(prefix="kavru-bench-shaders-")
         raw = {name: [] for name in names}
         failures = {name: [] for name in names}
@@ -115,7 +134,7 @@ def main():
         finally:
             shutil.rmtree(shader_cache, ignore_errors=True)
 
-    figures = ("load_s", "frame_s", "cpu_to_load_s", "cpu_after_load_s", "pss_mib", "rss_mib", "uss_mib",
+    figures = ("load_s", "frame_s", "cpu_to_load_s", "cpu_after_load_s", "pss_mib", "rss_mib", "uss_mib", "footprint_mib",
                "processes")
     summaries = {}
     for name, runs in raw.items():
@@ -128,7 +147,8 @@ def main():
                      "no peer figures")
     with open(args.output, "w") as f:
         json.dump({"runs": args.runs, "settle_s": args.settle, "commands": names,
-                   "argv": {n: available[n]("<run folder>") for n in names},
+                   "argv": {n: available[n][0]("<run folder>") for n in names},
+                   "env": env_of,
                    "summary": summaries, "raw": raw, "failures": failures, "notes": notes,
                    "python": platform.python_version()}, f, indent=1)
 

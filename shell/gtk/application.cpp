@@ -22,7 +22,7 @@ void on_activate(GtkApplication*, gpointer data) {
 }  // namespace
 
 std::string run_shell(ShellStart start) {
-  gtk::apply_process_tuning();
+  gtk::apply_process_tuning(gtk::detect_renderer());
   gtk::ShellState shell;
   shell.start = std::move(start);
   const auto& identity = shell.start.context->config->identity;

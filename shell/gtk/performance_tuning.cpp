@@ -36,12 +36,16 @@ Renderer detect_renderer() {
   return Renderer::software;
 }
 
-void apply_process_tuning() {
+void apply_process_tuning(Renderer renderer) {
   // Overlay scrollbars fade in and out on timers: seconds of CPU after every
   // load when drawn in software, for a till that never needs them hidden.
-  // The web processes inherit this, so their scrollbars follow. A value the
-  // user set is kept.
+  // The web processes inherit this, so their scrollbars follow. Values the
+  // user set are kept.
   setenv("GTK_OVERLAY_SCROLLING", "0", 0);
+  // GTK probes GL when it opens the display, which loads the software GL
+  // driver (and its compiler) only to choose visuals; without a GPU the web
+  // view paints without GL (see tune_web_view), so the probe buys nothing.
+  if (renderer == Renderer::software) setenv("GDK_GL", "disable", 0);
 }
 
 void tune_web_view(WebKitWebView* view, Renderer renderer) {

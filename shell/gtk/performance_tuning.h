@@ -13,7 +13,7 @@ Renderer detect_renderer();
 
 // Process-wide settings that GTK and the web processes read when they start.
 // Call before GTK is initialised.
-void apply_process_tuning();
+void apply_process_tuning(Renderer renderer);
 
 // Settings of the web view and its context; call before the first load.
 void tune_web_view(WebKitWebView* view, Renderer renderer);
