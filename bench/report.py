@@ -55,6 +55,7 @@ STARTUP_FIGURES = [
     ("frame_s", "Exec to first frame after load (s)", "%.3f"),
     ("cpu_to_load_s", "CPU time to load (s)", "%.2f"),
     ("cpu_after_load_s", "CPU time in the settle window after load (s)", "%.2f"),
+    ("idle_cpu_share", "Idle CPU from 1 s after load to the settle point (cores busy)", "%.3f"),
     ("pss_mib", "PSS of the process tree (MiB)", "%.1f"),
     ("rss_mib", "RSS of the process tree (MiB)", "%.1f"),
     ("uss_mib", "USS (private pages) of the process tree (MiB)", "%.1f"),
@@ -113,12 +114,12 @@ def startup_raw(data):
         for index, run in enumerate(data["raw"][name], 1):
             rows.append([name, index, "%.3f" % run["load_s"],
                          "%.3f" % run["frame_s"] if run["frame_s"] else "–",
-                         "%.2f" % run["cpu_to_load_s"], "%.2f" % run["cpu_after_load_s"],
+                         "%.2f" % run["cpu_to_load_s"], "%.2f" % run["cpu_after_load_s"], "%.3f" % run.get("idle_cpu_share", 0),
                          "%.1f" % run["pss_mib"], "%.1f" % run["rss_mib"], "%.1f" % run.get("uss_mib", 0),
                          "%.1f" % run.get("footprint_mib", 0), run["processes"],
                          ", ".join(run["process_names"])])
     out.append(table(["Command", "Run", "Load (s)", "Frame (s)", "CPU to load (s)",
-                      "CPU after load (s)", "PSS (MiB)", "RSS (MiB)", "USS (MiB)", "Footprint (MiB)", "Processes", "Process names"],
+                      "CPU after load (s)", "Idle cores busy", "PSS (MiB)", "RSS (MiB)", "USS (MiB)", "Footprint (MiB)", "Processes", "Process names"],
                      rows))
     return out
 

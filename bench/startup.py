@@ -73,14 +73,21 @@ def run_once(server, command, shader_cache, settle):
             frame = painted - started
         except TimeoutError:
             frame = None
+        # The first second after load holds the first frame's painting; what
+        # follows until the settle point is the cost of a page at rest.
+        time.sleep(max(0.0, loaded + 1.0 - time.monotonic()))
+        rest_started = time.monotonic()
+        cpu_rest_started = benchlib.cpu_seconds(benchlib.process_tree(process.pid))
         time.sleep(max(0.0, loaded + settle - time.monotonic()))
         tree = benchlib.process_tree(process.pid)
+        rest_s = time.monotonic() - rest_started
         seen.update({pid: s["name"] for pid, s in tree.items()})
         pss, rss, uss = benchlib.memory_kib(tree)
         footprint = benchlib.footprint_kib(tree)
         cpu_settled = benchlib.cpu_seconds(tree)
         return {"load_s": loaded - started, "frame_s": frame, "cpu_to_load_s": cpu_loaded,
-                "cpu_after_load_s": cpu_settled - cpu_loaded, "pss_mib": pss / 1024,
+                "cpu_after_load_s": cpu_settled - cpu_loaded,
+                "idle_cpu_share": (cpu_settled - cpu_rest_started) / rest_s, "pss_mib": pss / 1024,
                 "rss_mib": rss / 1024, "uss_mib": uss / 1024,
                 "footprint_mib": footprint / 1024, "processes": len(tree),
                 "process_names": sorted(s["name"] for s in tree.values())}
@@ -134,7 +141,7 @@ def main():
         finally:
             shutil.rmtree(shader_cache, ignore_errors=True)
 
-    figures = ("load_s", "frame_s", "cpu_to_load_s", "cpu_after_load_s", "pss_mib", "rss_mib", "uss_mib", "footprint_mib",
+    figures = ("load_s", "frame_s", "cpu_to_load_s", "cpu_after_load_s", "idle_cpu_share", "pss_mib", "rss_mib", "uss_mib", "footprint_mib",
                "processes")
     summaries = {}
     for name, runs in raw.items():
