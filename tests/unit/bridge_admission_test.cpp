@@ -225,9 +225,7 @@ TEST(FindGrants, RemoteUrlPatternExact) {
   EXPECT_FALSE(find_grants(table, "c", "main", "main", {RequestOrigin::Kind::local, ""}));
 }
 
-// Needs the full URL Pattern matcher: check once it replaces the exact-text
-// placeholder.
-TEST(FindGrants, DISABLED_RemoteUrlPatternWildcard) {
+TEST(FindGrants, RemoteUrlPatternWildcard) {
   CapabilityTable table;
   table.allowed["c"] = {remote_grant("https://*.kavru.uz/*")};
   EXPECT_TRUE(find_grants(table, "c", "main", "main", {RequestOrigin::Kind::remote, "https://pos.kavru.uz/sale"}));
