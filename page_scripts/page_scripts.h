@@ -1,8 +1,11 @@
 #pragma once
-// The page initialisation scripts, compiled in from the .js files beside this
-// header, and the filling of their value placeholders.
+// The page initialisation scripts, compiled in from the .js files in js/,
+// and the filling of their placeholders.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -12,8 +15,46 @@ namespace kavru {
 // string holding its JSON text, with backslashes and single quotes escaped.
 std::string js_json_parse_expression(const nlohmann::json& value);
 
+// Replaces every occurrence of each placeholder by its text.
+std::string fill_template(std::string_view text,
+                          const std::vector<std::pair<std::string_view, std::string>>& fills);
+
 // The transport script with the invoke key, the OS name and the channel-fetch
 // command filled in. Made once at start-up.
 std::string build_transport_script(std::string_view invoke_key);
+
+struct PageScript {
+  std::string source;
+  bool main_frame_only = true;
+};
+
+// What the script list of one web view depends on.
+struct PageScriptOptions {
+  std::string transport_script;
+  std::string window_label;
+  std::string webview_label;
+  bool freeze_prototype = false;
+  bool zoom_hotkeys_enabled = false;
+  std::vector<std::string> group_scripts;  // in group registration order
+};
+
+// The message-channel shim the web view installs ahead of the list.
+std::string message_channel_shim_script();
+
+// The list run at document start in every top-level document, in order.
+std::vector<PageScript> build_page_scripts(const PageScriptOptions& options);
+
+// The scripts the built-in command groups carry.
+std::string path_group_script();
+std::string event_group_script();
+std::string window_group_script();
+std::string webview_group_script();
+
+// Scripts the native side runs in a page for events.
+std::string listener_registration_script(std::string_view event, std::uint32_t listener_id,
+                                         const nlohmann::json& target, std::uint32_t handler_id);
+std::string listener_removal_script(std::string_view event, std::uint32_t listener_id);
+std::string event_delivery_script(std::string_view event, const nlohmann::json& payload,
+                                  const std::vector<std::uint32_t>& listener_ids);
 
 }  // namespace kavru

@@ -1,22 +1,186 @@
 #include "shell/acl/url_pattern.h"
 
+#include <regex>
+
+#include "shell/acl/url.h"
+#include "shell/acl/url_pattern_component.h"
+#include "shell/acl/url_pattern_constructor.h"
+#include "shell/acl/url_pattern_init.h"
+
 namespace kavru {
 
-// Placeholder until the full matcher lands: exact text comparison.
+using url_pattern::Component;
+using url_pattern::PatternError;
+
 class UrlPatternMatcher {
  public:
-  std::string text;
+  std::array<Component, 8> components;
+  const Component& operator[](UrlComponent c) const { return components[static_cast<std::size_t>(c)]; }
+  Component& operator[](UrlComponent c) { return components[static_cast<std::size_t>(c)]; }
 };
 
-UrlPatternCompileResult compile_url_pattern(std::string_view pattern,
-                                            std::optional<std::string_view>) {
-  auto matcher = std::make_shared<UrlPatternMatcher>();
-  matcher->text = pattern;
-  return {matcher, {}};
+namespace {
+
+bool is_ipv6_hostname_pattern(std::string_view input) {
+  if (input.size() < 2) return false;
+  return input[0] == '[' || ((input[0] == '{' || input[0] == '\\') && input[1] == '[');
+}
+
+std::shared_ptr<const UrlPatternMatcher> build(const UrlPatternInit& init, UrlPatternCase letter_case) {
+  using namespace url_pattern;
+  UrlPatternInit processed = process_init(init, InitKind::Pattern);
+  for (UrlComponent c : kUrlComponents)
+    if (!processed[c]) processed[c] = "*";
+  auto default_port = url::default_port(*processed.protocol);
+  if (url::is_special_scheme(*processed.protocol) && default_port &&
+      *processed.port == std::to_string(*default_port))
+    processed.port = "";
+
+  auto m = std::make_shared<UrlPatternMatcher>();
+  using C = UrlComponent;
+  (*m)[C::Protocol] = compile_component(*processed.protocol, canonicalize_protocol, default_options());
+  (*m)[C::Username] = compile_component(*processed.username, canonicalize_username, default_options());
+  (*m)[C::Password] = compile_component(*processed.password, canonicalize_password, default_options());
+  if (is_ipv6_hostname_pattern(*processed.hostname)) {
+    (*m)[C::Hostname] = compile_component(*processed.hostname, canonicalize_ipv6_hostname, hostname_options());
+  } else {
+    auto hostname = [](std::string_view v) { return canonicalize_hostname(v); };
+    (*m)[C::Hostname] = compile_component(*processed.hostname, hostname, hostname_options());
+  }
+  auto port = [](std::string_view v) { return canonicalize_port(v); };
+  (*m)[C::Port] = compile_component(*processed.port, port, default_options());
+  PatternOptions options = default_options();
+  options.ignore_case = letter_case == UrlPatternCase::Insensitive;
+  if (matches_special_scheme((*m)[C::Protocol])) {
+    PatternOptions path_options = pathname_options();
+    path_options.ignore_case = options.ignore_case;
+    (*m)[C::Pathname] = compile_component(*processed.pathname, canonicalize_pathname, path_options);
+  } else {
+    (*m)[C::Pathname] = compile_component(*processed.pathname, canonicalize_opaque_pathname, options);
+  }
+  (*m)[C::Search] = compile_component(*processed.search, canonicalize_search, options);
+  (*m)[C::Hash] = compile_component(*processed.hash, canonicalize_hash, options);
+  return m;
+}
+
+UrlPatternCompileResult guarded_build(const UrlPatternInit& init, UrlPatternCase letter_case) {
+  try {
+    return {build(init, letter_case), {}};
+  } catch (const PatternError& e) {
+    return {nullptr, e.what()};
+  }
+}
+
+// The input's value for each component, or nullopt when it is no URL.
+std::optional<UrlPatternInit> input_values(const UrlPatternInput& input,
+                                           std::optional<std::string_view> base_url) {
+  if (const auto* init = std::get_if<UrlPatternInit>(&input)) {
+    try {
+      return url_pattern::process_init(*init, url_pattern::InitKind::Url);
+    } catch (const PatternError&) {
+      return std::nullopt;
+    }
+  }
+  std::optional<url::Url> base;
+  if (base_url) {
+    base = url::parse(*base_url);
+    if (!base) return std::nullopt;
+  }
+  auto parsed = url::parse(std::get<std::string>(input), base ? &*base : nullptr);
+  if (!parsed) return std::nullopt;
+  UrlPatternInit values;
+  values.protocol = parsed->scheme;
+  values.username = parsed->username;
+  values.password = parsed->password;
+  values.hostname = parsed->host.value_or("");
+  values.port = parsed->port ? std::to_string(*parsed->port) : std::string();
+  values.pathname = url::serialize_path(*parsed);
+  values.search = parsed->query.value_or("");
+  values.hash = parsed->fragment.value_or("");
+  return values;
+}
+
+}  // namespace
+
+std::string_view url_component_name(UrlComponent component) {
+  static constexpr std::array<std::string_view, 8> names = {
+      "protocol", "username", "password", "hostname", "port", "pathname", "search", "hash"};
+  return names[static_cast<std::size_t>(component)];
+}
+
+std::optional<std::string>& UrlPatternInit::operator[](UrlComponent c) {
+  switch (c) {
+    case UrlComponent::Protocol: return protocol;
+    case UrlComponent::Username: return username;
+    case UrlComponent::Password: return password;
+    case UrlComponent::Hostname: return hostname;
+    case UrlComponent::Port: return port;
+    case UrlComponent::Pathname: return pathname;
+    case UrlComponent::Search: return search;
+    case UrlComponent::Hash: break;
+  }
+  return hash;
+}
+
+const std::optional<std::string>& UrlPatternInit::operator[](UrlComponent c) const {
+  return const_cast<UrlPatternInit&>(*this)[c];
+}
+
+UrlPatternCompileResult compile_url_pattern(std::string_view pattern, std::optional<std::string_view> base_url,
+                                            UrlPatternCase letter_case) {
+  UrlPatternInit init;
+  try {
+    init = url_pattern::parse_constructor_string(pattern);
+  } catch (const PatternError& e) {
+    return {nullptr, e.what()};
+  }
+  if (!base_url && !init.protocol)
+    return {nullptr, "a relative pattern needs a base URL: \"" + std::string(pattern) + "\""};
+  if (base_url) init.base_url = std::string(*base_url);
+  return guarded_build(init, letter_case);
+}
+
+UrlPatternCompileResult compile_url_pattern(const UrlPatternInit& pattern, UrlPatternCase letter_case) {
+  return guarded_build(pattern, letter_case);
+}
+
+std::string url_pattern_component(const UrlPatternMatcher& matcher, UrlComponent component) {
+  return matcher[component].pattern;
+}
+
+bool url_pattern_has_regexp_groups(const UrlPatternMatcher& matcher) {
+  for (const auto& c : matcher.components)
+    if (c.has_regexp_groups) return true;
+  return false;
+}
+
+UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher, const UrlPatternInput& input,
+                                      std::optional<std::string_view> base_url) {
+  if (std::holds_alternative<UrlPatternInit>(input) && base_url)
+    return {std::nullopt, "a component object cannot take a separate base URL"};
+  auto values = input_values(input, base_url);
+  if (!values) return {};
+  UrlPatternMatch match;
+  for (UrlComponent c : kUrlComponents) {
+    const std::string& value = *(*values)[c];
+    std::optional<std::vector<std::optional<std::string>>> groups;
+    try {
+      groups = url_pattern::exec_component(matcher[c], value);
+    } catch (const std::regex_error& e) {
+      // Matching runs inside access checks; a failed match must not unwind them.
+      return {std::nullopt, std::string("pattern could not be evaluated: ") + e.what()};
+    }
+    if (!groups) return {};
+    auto& result = match.components[static_cast<std::size_t>(c)];
+    result.input = value;
+    for (std::size_t i = 0; i < groups->size(); ++i)
+      result.groups.emplace_back(matcher[c].group_names[i], (*groups)[i]);
+  }
+  return {std::move(match), {}};
 }
 
 bool url_pattern_matches(const UrlPatternMatcher& matcher, std::string_view url) {
-  return matcher.text == url;
+  return url_pattern_exec(matcher, std::string(url)).match.has_value();
 }
 
 }  // namespace kavru

@@ -1,13 +1,43 @@
 #pragma once
 // URL Pattern matching (the URL Pattern standard) for remote origin rules.
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace kavru {
 
 class UrlPatternMatcher;
+
+// The eight URL components a pattern has, in the standard's order.
+enum class UrlComponent { Protocol, Username, Password, Hostname, Port, Pathname, Search, Hash };
+inline constexpr std::array<UrlComponent, 8> kUrlComponents = {
+    UrlComponent::Protocol, UrlComponent::Username, UrlComponent::Password, UrlComponent::Hostname,
+    UrlComponent::Port,     UrlComponent::Pathname, UrlComponent::Search,   UrlComponent::Hash};
+std::string_view url_component_name(UrlComponent component);
+
+// A pattern or an input given component by component; absent members are
+// wildcards in a pattern and empty in an input.
+struct UrlPatternInit {
+  std::optional<std::string> protocol;
+  std::optional<std::string> username;
+  std::optional<std::string> password;
+  std::optional<std::string> hostname;
+  std::optional<std::string> port;
+  std::optional<std::string> pathname;
+  std::optional<std::string> search;
+  std::optional<std::string> hash;
+  std::optional<std::string> base_url;
+
+  std::optional<std::string>& operator[](UrlComponent component);
+  const std::optional<std::string>& operator[](UrlComponent component) const;
+};
+
+enum class UrlPatternCase { Sensitive, Insensitive };
 
 // Compiles a constructor string such as "https://*.example.com/*"; the error
 // message when it does not compile.
@@ -16,7 +46,37 @@ struct UrlPatternCompileResult {
   std::string error;
 };
 UrlPatternCompileResult compile_url_pattern(std::string_view pattern,
-                                            std::optional<std::string_view> base_url = {});
+                                            std::optional<std::string_view> base_url = {},
+                                            UrlPatternCase letter_case = UrlPatternCase::Sensitive);
+UrlPatternCompileResult compile_url_pattern(const UrlPatternInit& pattern,
+                                            UrlPatternCase letter_case = UrlPatternCase::Sensitive);
+
+// The normalized pattern text of one component ("*" where the pattern left it open).
+std::string url_pattern_component(const UrlPatternMatcher& matcher, UrlComponent component);
+bool url_pattern_has_regexp_groups(const UrlPatternMatcher& matcher);
+
+// What each component of a matching input captured; a group that took part
+// in no match has no value.
+struct UrlPatternComponentResult {
+  std::string input;
+  std::vector<std::pair<std::string, std::optional<std::string>>> groups;
+};
+struct UrlPatternMatch {
+  std::array<UrlPatternComponentResult, 8> components;  // indexed like kUrlComponents
+  const UrlPatternComponentResult& operator[](UrlComponent c) const {
+    return components[static_cast<std::size_t>(c)];
+  }
+};
+
+// An input is a URL string (resolved against an optional base URL) or a
+// component object (which must not come with a separate base URL).
+using UrlPatternInput = std::variant<std::string, UrlPatternInit>;
+struct UrlPatternExecResult {
+  std::optional<UrlPatternMatch> match;  // empty when the input does not match
+  std::string error;                     // set when the arguments themselves are invalid
+};
+UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher, const UrlPatternInput& input,
+                                      std::optional<std::string_view> base_url = {});
 
 // Whether `url` (an absolute URL) matches.
 bool url_pattern_matches(const UrlPatternMatcher& matcher, std::string_view url);

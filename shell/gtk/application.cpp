@@ -1,5 +1,6 @@
 #include <gtk/gtk.h>
 
+#include "shell/gtk/bridge.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/performance_tuning.h"
 #include "shell/shell.h"
@@ -28,6 +29,9 @@ std::string run_shell(ShellStart start) {
   const auto& identity = shell.start.context->config->identity;
   shell.application = gtk_application_new(identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
+  // bridge: command groups path..menu, then (after the menu) the channel group.
+  if (auto error = gtk::register_command_groups(shell)) return *error;
+  if (auto error = gtk::register_channel_group(shell)) return *error;
   int status = g_application_run(G_APPLICATION(shell.application), 0, nullptr);
   shell.main_window.reset();
   g_object_unref(shell.application);

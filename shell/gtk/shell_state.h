@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/bridge_runtime.h"
 #include "shell/shell.h"
 #include "shell/window_registry.h"
 
@@ -17,6 +18,7 @@ struct ShellState {
   GtkApplication* application = nullptr;  // owned by run_shell
   WindowRegistry registry;
   std::unique_ptr<MainWindow> main_window;
+  std::shared_ptr<BridgeRuntime> bridge;  // set by register_command_groups
 };
 
 }  // namespace kavru::gtk

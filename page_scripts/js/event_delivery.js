@@ -1,0 +1,6 @@
+(function () {
+  const dispatch = window.__KAVRU_EMIT_EVENT__;
+  if (typeof dispatch === 'function') {
+    dispatch({ event: __TEMPLATE_event__, payload: __TEMPLATE_payload__ }, __TEMPLATE_ids__);
+  }
+})();

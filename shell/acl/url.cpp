@@ -1,0 +1,494 @@
+#include "shell/acl/url.h"
+
+#include "shell/acl/url_host.h"
+#include "shell/acl/url_text.h"
+
+namespace kavru::url {
+namespace {
+
+enum class State {
+  SchemeStart, Scheme, NoScheme, SpecialRelativeOrAuthority, PathOrAuthority, Relative,
+  RelativeSlash, SpecialAuthoritySlashes, SpecialAuthorityIgnoreSlashes, Authority, Host,
+  Hostname, Port, File, FileSlash, FileHost, PathStart, Path, OpaquePath, Query, Fragment
+};
+
+constexpr char32_t kEof = 0xFFFFFFFF;
+
+bool is_windows_drive_letter(std::u32string_view s) {
+  return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+bool is_normalized_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
+}
+bool starts_with_windows_drive_letter(std::u32string_view s) {
+  if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
+  return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(static_cast<unsigned char>(a[i])) != ascii_lower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+bool is_single_dot(std::string_view s) { return s == "." || iequals(s, "%2e"); }
+bool is_double_dot(std::string_view s) {
+  return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
+}
+
+void shorten_path(Url& url) {
+  if (url.scheme == "file" && url.path.size() == 1 && is_normalized_windows_drive_letter(url.path[0]))
+    return;
+  if (!url.path.empty()) url.path.pop_back();
+}
+
+State to_state(StartState s) {
+  switch (s) {
+    case StartState::Scheme: return State::SchemeStart;
+    case StartState::Hostname: return State::Hostname;
+    case StartState::Port: return State::Port;
+    case StartState::PathStart: return State::PathStart;
+    case StartState::OpaquePath: return State::OpaquePath;
+    case StartState::Query: return State::Query;
+    case StartState::Fragment: return State::Fragment;
+  }
+  return State::SchemeStart;
+}
+
+// The basic URL parser. With an override it edits `url` in place and stops at
+// the end of the component, as the setters require.
+bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional<State> override) {
+  std::u32string input;
+  {
+    std::u32string raw = to_code_points(utf8);
+    std::size_t begin = 0, end = raw.size();
+    if (!override) {
+      while (begin < end && raw[begin] <= 0x20) ++begin;
+      while (end > begin && raw[end - 1] <= 0x20) --end;
+    }
+    for (std::size_t i = begin; i < end; ++i)
+      if (raw[i] != '\t' && raw[i] != '\n' && raw[i] != '\r') input.push_back(raw[i]);
+  }
+  State state = override.value_or(State::SchemeStart);
+  std::u32string buffer;
+  bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
+  auto special = [&] { return is_special_scheme(url.scheme); };
+  const long n = static_cast<long>(input.size());
+  for (long p = 0;; ++p) {
+    char32_t c = p < n ? input[p] : kEof;
+    auto remaining_starts_with = [&](char32_t x) { return p + 1 < n && input[p + 1] == x; };
+    switch (state) {
+      case State::SchemeStart:
+        if (is_ascii_alpha(c)) {
+          buffer.push_back(ascii_lower(c));
+          state = State::Scheme;
+        } else if (!override) {
+          state = State::NoScheme;
+          --p;
+        } else {
+          return false;
+        }
+        break;
+      case State::Scheme:
+        if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
+          buffer.push_back(ascii_lower(c));
+        } else if (c == ':') {
+          std::string scheme = to_utf8(buffer);
+          if (override) {
+            if (is_special_scheme(url.scheme) != is_special_scheme(scheme)) return true;
+            if ((!url.username.empty() || !url.password.empty() || url.port) && scheme == "file")
+              return true;
+            if (url.scheme == "file" && url.host && url.host->empty()) return true;
+          }
+          url.scheme = scheme;
+          if (override) {
+            if (url.port && url.port == default_port(url.scheme)) url.port.reset();
+            return true;
+          }
+          buffer.clear();
+          if (url.scheme == "file") {
+            state = State::File;
+          } else if (special() && base && base->scheme == url.scheme) {
+            state = State::SpecialRelativeOrAuthority;
+          } else if (special()) {
+            state = State::SpecialAuthoritySlashes;
+          } else if (remaining_starts_with('/')) {
+            state = State::PathOrAuthority;
+            ++p;
+          } else {
+            url.has_opaque_path = true;
+            url.path = {""};
+            state = State::OpaquePath;
+          }
+        } else if (!override) {
+          buffer.clear();
+          state = State::NoScheme;
+          p = -1;
+        } else {
+          return false;
+        }
+        break;
+      case State::NoScheme:
+        if (!base || (base->has_opaque_path && c != '#')) return false;
+        if (base->has_opaque_path && c == '#') {
+          url.scheme = base->scheme;
+          url.path = base->path;
+          url.has_opaque_path = true;
+          url.query = base->query;
+          url.fragment = "";
+          state = State::Fragment;
+        } else {
+          state = base->scheme != "file" ? State::Relative : State::File;
+          --p;
+        }
+        break;
+      case State::SpecialRelativeOrAuthority:
+        if (c == '/' && remaining_starts_with('/')) {
+          state = State::SpecialAuthorityIgnoreSlashes;
+          ++p;
+        } else {
+          state = State::Relative;
+          --p;
+        }
+        break;
+      case State::PathOrAuthority:
+        if (c == '/') {
+          state = State::Authority;
+        } else {
+          state = State::Path;
+          --p;
+        }
+        break;
+      case State::Relative:
+        url.scheme = base->scheme;
+        if (c == '/' || (special() && c == '\\')) {
+          state = State::RelativeSlash;
+        } else {
+          url.username = base->username;
+          url.password = base->password;
+          url.host = base->host;
+          url.port = base->port;
+          url.path = base->path;
+          url.query = base->query;
+          if (c == '?') {
+            url.query = "";
+            state = State::Query;
+          } else if (c == '#') {
+            url.fragment = "";
+            state = State::Fragment;
+          } else if (c != kEof) {
+            url.query.reset();
+            shorten_path(url);
+            state = State::Path;
+            --p;
+          }
+        }
+        break;
+      case State::RelativeSlash:
+        if (special() && (c == '/' || c == '\\')) {
+          state = State::SpecialAuthorityIgnoreSlashes;
+        } else if (c == '/') {
+          state = State::Authority;
+        } else {
+          url.username = base->username;
+          url.password = base->password;
+          url.host = base->host;
+          url.port = base->port;
+          state = State::Path;
+          --p;
+        }
+        break;
+      case State::SpecialAuthoritySlashes:
+        state = State::SpecialAuthorityIgnoreSlashes;
+        if (c == '/' && remaining_starts_with('/')) ++p;
+        else --p;
+        break;
+      case State::SpecialAuthorityIgnoreSlashes:
+        if (c != '/' && c != '\\') {
+          state = State::Authority;
+          --p;
+        }
+        break;
+      case State::Authority:
+        if (c == '@') {
+          if (at_sign_seen) buffer.insert(0, U"%40");
+          at_sign_seen = true;
+          for (char32_t b : buffer) {
+            if (b == ':' && !password_token_seen) {
+              password_token_seen = true;
+              continue;
+            }
+            append_percent_encoded(password_token_seen ? url.password : url.username, b,
+                                   EncodeSet::Userinfo);
+          }
+          buffer.clear();
+        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+          if (at_sign_seen && buffer.empty()) return false;
+          p -= static_cast<long>(buffer.size()) + 1;
+          buffer.clear();
+          state = State::Host;
+        } else {
+          buffer.push_back(c);
+        }
+        break;
+      case State::Host:
+      case State::Hostname:
+        if (override && url.scheme == "file") {
+          --p;
+          state = State::FileHost;
+        } else if (c == ':' && !inside_brackets) {
+          if (buffer.empty()) return false;
+          if (override == State::Hostname) return false;
+          auto host = parse_host(buffer, !special());
+          if (!host) return false;
+          url.host = *host;
+          buffer.clear();
+          state = State::Port;
+        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+          --p;
+          if (special() && buffer.empty()) return false;
+          if (override && buffer.empty() &&
+              (!url.username.empty() || !url.password.empty() || url.port))
+            return true;
+          auto host = parse_host(buffer, !special());
+          if (!host) return false;
+          url.host = *host;
+          buffer.clear();
+          state = State::PathStart;
+          if (override) return true;
+        } else {
+          if (c == '[') inside_brackets = true;
+          if (c == ']') inside_brackets = false;
+          buffer.push_back(c);
+        }
+        break;
+      case State::Port:
+        if (is_ascii_digit(c)) {
+          buffer.push_back(c);
+        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\') ||
+                   override) {
+          if (!buffer.empty()) {
+            unsigned long value = 0;
+            for (char32_t d : buffer) {
+              value = value * 10 + (d - '0');
+              if (value > 65535) return false;
+            }
+            auto port = static_cast<std::uint16_t>(value);
+            if (default_port(url.scheme) == port) url.port.reset();
+            else url.port = port;
+            buffer.clear();
+            if (override) return true;
+          }
+          if (override) return false;
+          state = State::PathStart;
+          --p;
+        } else {
+          return false;
+        }
+        break;
+      case State::File:
+        url.scheme = "file";
+        url.host = "";
+        if (c == '/' || c == '\\') {
+          state = State::FileSlash;
+        } else if (base && base->scheme == "file") {
+          url.host = base->host;
+          url.path = base->path;
+          url.query = base->query;
+          if (c == '?') {
+            url.query = "";
+            state = State::Query;
+          } else if (c == '#') {
+            url.fragment = "";
+            state = State::Fragment;
+          } else if (c != kEof) {
+            url.query.reset();
+            if (!starts_with_windows_drive_letter(std::u32string_view(input).substr(p)))
+              shorten_path(url);
+            else
+              url.path.clear();
+            state = State::Path;
+            --p;
+          }
+        } else {
+          state = State::Path;
+          --p;
+        }
+        break;
+      case State::FileSlash:
+        if (c == '/' || c == '\\') {
+          state = State::FileHost;
+        } else {
+          if (base && base->scheme == "file") {
+            url.host = base->host;
+            if (!starts_with_windows_drive_letter(std::u32string_view(input).substr(p)) &&
+                !base->path.empty() && is_normalized_windows_drive_letter(base->path[0]))
+              url.path.push_back(base->path[0]);
+          }
+          state = State::Path;
+          --p;
+        }
+        break;
+      case State::FileHost:
+        if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
+          --p;
+          if (!override && is_windows_drive_letter(buffer)) {
+            state = State::Path;  // the drive letter stays in the buffer for the path
+          } else if (buffer.empty()) {
+            url.host = "";
+            if (override) return true;
+            state = State::PathStart;
+          } else {
+            auto host = parse_host(buffer, !special());
+            if (!host) return false;
+            url.host = *host == "localhost" ? "" : *host;
+            if (override) return true;
+            buffer.clear();
+            state = State::PathStart;
+          }
+        } else {
+          buffer.push_back(c);
+        }
+        break;
+      case State::PathStart:
+        if (special()) {
+          state = State::Path;
+          if (c != '/' && c != '\\') --p;
+        } else if (!override && c == '?') {
+          url.query = "";
+          state = State::Query;
+        } else if (!override && c == '#') {
+          url.fragment = "";
+          state = State::Fragment;
+        } else if (c != kEof) {
+          state = State::Path;
+          if (c != '/') --p;
+        } else if (override && !url.host) {
+          url.path.emplace_back();
+        }
+        break;
+      case State::Path:
+        if (c == kEof || c == '/' || (special() && c == '\\') || (!override && (c == '?' || c == '#'))) {
+          std::string segment = to_utf8(buffer);
+          bool slash = c == '/' || (special() && c == '\\');
+          if (is_double_dot(segment)) {
+            shorten_path(url);
+            if (!slash) url.path.emplace_back();
+          } else if (is_single_dot(segment) && !slash) {
+            url.path.emplace_back();
+          } else if (!is_single_dot(segment)) {
+            if (url.scheme == "file" && url.path.empty() && is_windows_drive_letter(buffer))
+              segment[1] = ':';
+            url.path.push_back(segment);
+          }
+          buffer.clear();
+          if (c == '?') {
+            url.query = "";
+            state = State::Query;
+          } else if (c == '#') {
+            url.fragment = "";
+            state = State::Fragment;
+          }
+        } else {
+          std::string encoded;
+          append_percent_encoded(encoded, c, EncodeSet::Path);
+          buffer += to_code_points(encoded);
+        }
+        break;
+      case State::OpaquePath:
+        if (url.path.empty()) url.path.emplace_back();
+        if (c == '?') {
+          url.query = "";
+          state = State::Query;
+        } else if (c == '#') {
+          url.fragment = "";
+          state = State::Fragment;
+        } else if (c != kEof) {
+          append_percent_encoded(url.path[0], c, EncodeSet::C0Control);
+        }
+        break;
+      case State::Query:
+        if ((!override && c == '#') || c == kEof) {
+          if (!url.query) url.query = "";
+          *url.query += percent_encode(buffer, special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+          buffer.clear();
+          if (c == '#') {
+            url.fragment = "";
+            state = State::Fragment;
+          }
+        } else {
+          buffer.push_back(c);
+        }
+        break;
+      case State::Fragment:
+        if (c != kEof) {
+          if (!url.fragment) url.fragment = "";
+          append_percent_encoded(*url.fragment, c, EncodeSet::Fragment);
+        }
+        break;
+    }
+    if (p >= n) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_special_scheme(std::string_view s) {
+  return s == "http" || s == "https" || s == "ws" || s == "wss" || s == "ftp" || s == "file";
+}
+
+std::optional<std::uint16_t> default_port(std::string_view s) {
+  if (s == "http" || s == "ws") return 80;
+  if (s == "https" || s == "wss") return 443;
+  if (s == "ftp") return 21;
+  return std::nullopt;
+}
+
+std::optional<Url> parse(std::string_view input, const Url* base) {
+  Url url;
+  if (!basic_parse(input, url, base, std::nullopt)) return std::nullopt;
+  return url;
+}
+
+bool parse_into(std::string_view input, Url& url, StartState start) {
+  return basic_parse(input, url, nullptr, to_state(start));
+}
+
+std::string serialize_path(const Url& url) {
+  if (url.has_opaque_path) return url.path.empty() ? std::string() : url.path[0];
+  std::string out;
+  for (const auto& segment : url.path) out += "/" + segment;
+  return out;
+}
+
+std::string serialize(const Url& url) {
+  std::string out = url.scheme + ":";
+  if (url.host) {
+    out += "//";
+    if (!url.username.empty() || !url.password.empty()) {
+      out += url.username;
+      if (!url.password.empty()) out += ":" + url.password;
+      out += "@";
+    }
+    out += *url.host;
+    if (url.port) out += ":" + std::to_string(*url.port);
+  } else if (!url.has_opaque_path && url.path.size() > 1 && url.path[0].empty()) {
+    out += "/.";
+  }
+  out += serialize_path(url);
+  if (url.query) out += "?" + *url.query;
+  if (url.fragment) out += "#" + *url.fragment;
+  return out;
+}
+
+void set_username(Url& url, std::string_view value) {
+  url.username = percent_encode(to_code_points(value), EncodeSet::Userinfo);
+}
+
+void set_password(Url& url, std::string_view value) {
+  url.password = percent_encode(to_code_points(value), EncodeSet::Userinfo);
+}
+
+}  // namespace kavru::url

@@ -1,0 +1,46 @@
+#pragma once
+// A URL parser following the WHATWG URL rules closely enough for origin rules:
+// special schemes and default ports, IPv4/IPv6 and opaque hosts, ASCII
+// lowercasing and punycode for domains, percent-encode sets, dot segments and
+// the state overrides that component setters use.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavru::url {
+
+struct Url {
+  std::string scheme;
+  std::string username;
+  std::string password;
+  std::optional<std::string> host;  // serialized form
+  std::optional<std::uint16_t> port;
+  bool has_opaque_path = false;
+  std::vector<std::string> path;  // one element when the path is opaque
+  std::optional<std::string> query;
+  std::optional<std::string> fragment;
+};
+
+// Where a component setter starts parsing.
+enum class StartState { Scheme, Hostname, Port, PathStart, OpaquePath, Query, Fragment };
+
+// Parses `input` (UTF-8) against an optional base; nullopt when it is not a URL.
+std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
+
+// Parses `input` into one part of an existing URL, as the component setters do.
+// False when the input is rejected.
+bool parse_into(std::string_view input, Url& url, StartState start);
+
+std::string serialize(const Url& url);
+std::string serialize_path(const Url& url);
+
+bool is_special_scheme(std::string_view scheme);
+std::optional<std::uint16_t> default_port(std::string_view scheme);
+
+// Percent-encodes the userinfo of `url` as the username and password setters do.
+void set_username(Url& url, std::string_view value);
+void set_password(Url& url, std::string_view value);
+
+}  // namespace kavru::url

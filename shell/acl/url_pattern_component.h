@@ -1,0 +1,35 @@
+#pragma once
+// One compiled component of a URL pattern: its normalized pattern text and the
+// regular expression that decides matches.
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/acl/url_pattern_parser.h"
+
+namespace kavru::url_pattern {
+
+struct Component {
+  std::string pattern;
+  std::regex regexp;
+  std::vector<std::string> group_names;
+  bool has_regexp_groups = false;
+  std::vector<bool> empty_is_unset;  // per group: an empty capture means "did not take part"
+};
+
+using Canonicalizer = std::function<std::string(std::string_view)>;
+
+// Throws PatternError when the pattern or its regular expression is invalid.
+Component compile_component(std::string_view input, const Canonicalizer& canonicalize,
+                            const PatternOptions& options);
+
+// The captured groups when `input` matches, in group-name order.
+std::optional<std::vector<std::optional<std::string>>> exec_component(const Component& component,
+                                                                       std::string_view input);
+
+bool matches_special_scheme(const Component& protocol);
+
+}  // namespace kavru::url_pattern

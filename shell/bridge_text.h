@@ -1,0 +1,57 @@
+#pragma once
+// Small text helpers of the bridge: header maps, URLs, percent-decoding,
+// media types and header value checks.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kavru {
+
+// Header fields in the order received; names compare case-insensitively.
+class HeaderMap {
+ public:
+  void add(std::string name, std::string value);
+  // The first value under `name`, or nullptr.
+  const std::string* find(std::string_view name) const;
+  const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> fields_;
+};
+
+// An absolute URL, split into the parts origin classification needs.
+struct ParsedUrl {
+  std::string scheme;  // lower case
+  std::string host;    // lower case; empty when there is no authority
+  std::optional<std::uint16_t> port;  // absent when not given or the scheme's default
+  std::string serialized;
+};
+std::optional<ParsedUrl> parse_absolute_url(std::string_view text);
+
+// Percent-decodes `text` and reads it as UTF-8, replacing invalid sequences
+// with U+FFFD.
+std::string percent_decode_lossy(std::string_view text);
+
+// Header values must be visible ASCII; tab and space are allowed.
+bool is_visible_ascii(std::string_view value);
+
+// "type/subtype" plus parameters; nullopt when it does not parse.
+struct MediaType {
+  std::string essence;  // lower-case "type/subtype"
+};
+std::optional<MediaType> parse_media_type(std::string_view text);
+
+// A decimal unsigned 32-bit number; an optional leading "+" is accepted.
+std::optional<std::uint32_t> parse_u32_decimal(std::string_view text);
+
+// Shows `text` on one line of printable ASCII: backslash, quote and every
+// byte outside 0x20..0x7e are written as escapes.
+std::string escape_for_log_line(std::string_view text);
+
+// Byte-for-byte equality whose running time depends only on the lengths.
+bool constant_time_equals(std::string_view a, std::string_view b);
+
+}  // namespace kavru

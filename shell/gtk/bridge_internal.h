@@ -1,0 +1,32 @@
+#pragma once
+// Pieces of the GTK side of the bridge, shared by its source files.
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/command_groups.h"
+#include "shell/event_group.h"
+
+namespace kavru::gtk {
+
+class MainWindow;
+struct ShellState;
+
+// The live window whose web view carries `label`, or nullptr.
+MainWindow* find_window(ShellState& shell, std::string_view label);
+
+PageScriptRunner page_script_runner(ShellState& shell);
+
+// The bridge endpoint "ipc://localhost/" for the web view `label`.
+void install_ipc_scheme(ShellState& shell, WebKitWebContext* web_context, std::string label);
+
+// The message channel "ipc" for the web view `label`.
+void install_message_channel(ShellState& shell, WebKitUserContentManager* content_manager,
+                             std::string label);
+
+std::unique_ptr<CommandGroup> make_window_group(ShellState& shell);
+std::unique_ptr<CommandGroup> make_webview_group(ShellState& shell);
+
+}  // namespace kavru::gtk

@@ -1,0 +1,33 @@
+// Test-only grants: the test program variant kavru-pos-e2e-grants lets the
+// loopback test page reach the commands the page scripts invoke, so that the
+// command groups can be exercised in the real web view.
+#include <string>
+
+#include "config/capability_table.h"
+#include "shell/acl/url_pattern.h"
+
+namespace kavru {
+
+void add_program_grants(CapabilityTable& table) {
+  const std::string origin = "http://127.0.0.1:" KAVRU_E2E_PORT_TEXT;
+  // The exact page URL holds under any matcher; the wildcard covers every
+  // page once the full URL Pattern matcher is in.
+  std::vector<CommandGrant> grants;
+  for (const std::string& pattern : {origin + "/", origin + "/*"}) {
+    CommandGrant grant;
+    grant.window_patterns = {"ma?n"};
+    grant.webview_patterns = {"main"};
+    grant.origin.kind = OriginRule::Kind::remote;
+    grant.origin.pattern_text = pattern;
+    grant.origin.pattern = compile_url_pattern(pattern).matcher;
+    grants.push_back(grant);
+  }
+  for (const char* command :
+       {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit", "plugin:event|emit_to",
+        "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize",
+        "plugin:window|no_such_command", "plugin:webview|set_webview_zoom", "plugin:nosuch|thing"}) {
+    table.allowed[command] = grants;
+  }
+}
+
+}  // namespace kavru
