@@ -15,7 +15,7 @@ import urllib.parse
 import benchlib
 
 # The bridge's channel-fetch command: the one command that is dispatched.
-CHANNEL_FETCH_COMMAND = "plugin:__TAURI_CHANNEL__|fetch"
+CHANNEL_FETCH_COMMAND = "plugin:__KAVRU_CHANNEL__|fetch"  # kChannelFetchCommand
 REFUSED_COMMAND = "plugin:webview|print"
 
 

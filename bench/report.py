@@ -46,7 +46,8 @@ def ratio(value, base):
 
 def table(header, rows):
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
-    lines += ["| " + " | ".join(str(cell) for cell in row) + " |" for row in rows]
+    lines += ["| " + " | ".join(str(cell).replace("|", "\\|") for cell in row) + " |"
+              for row in rows]
     return "\n".join(lines)
 
 
@@ -138,9 +139,10 @@ def bridge_section(data):
                      "%.1f" % entry["p99_us"],
                      "%.1f" % floor["median_us"] if floor else "–",
                      "%.1f" % floor["p99_us"] if floor else "–",
-                     ratio(entry["median_us"], floor["median_us"] if floor else None)])
+                     ratio(entry["median_us"], floor["median_us"] if floor else None),
+                     ": ".join(entry["reply"])])
     out.append(table(["Invocation", "Mode", "Median (µs)", "p99 (µs)", "Floor median (µs)",
-                      "Floor p99 (µs)", "Median / floor"], rows))
+                      "Floor p99 (µs)", "Median / floor", "Outcome in the page"], rows))
     out += ["", "Floors: " + "; ".join("%s: median %.1f µs, p99 %.1f µs" % (n, f["median_us"], f["p99_us"])
                                       for n, f in data["floors"].items())]
     for note in data.get("notes", []):
