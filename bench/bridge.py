@@ -31,7 +31,14 @@ def page_headers(query):
     return headers
 
 
-def measure(server, argv, timeout):
+# The program's own process tuning (shell/gtk/performance_tuning.cpp) given to
+# the floor window too, so that the two differ by the bridge logic alone and
+# not by how the page is painted.
+FLOOR_RENDERING = {"WEBKIT_DISABLE_COMPOSITING_MODE": "1", "GTK_OVERLAY_SCROLLING": "0",
+                   "GDK_GL": "disable"}
+
+
+def measure(server, argv, extra_env, timeout):
     folder = tempfile.mkdtemp(prefix="kavru-bench-bridge-")
     env = dict(os.environ)
     for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
@@ -39,6 +46,7 @@ def measure(server, argv, timeout):
         env[name] = os.path.join(folder, sub)
         os.makedirs(env[name])
     env["GSETTINGS_BACKEND"] = "memory"
+    env.update(extra_env)
     server.drain()
     log = open(os.path.join(folder, "output.log"), "wb")
     process = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
@@ -63,6 +71,8 @@ def main():
     parser.add_argument("--port", type=int, default=18805)
     parser.add_argument("--count", type=int, default=1000)
     parser.add_argument("--bursts", type=int, default=10)
+    parser.add_argument("--rounds", type=int, default=3,
+                        help="launches of each program, alternated; their samples are pooled")
     parser.add_argument("--timeout", type=float, default=300)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
@@ -70,42 +80,55 @@ def main():
                                     "dispatched": CHANNEL_FETCH_COMMAND, "refused": REFUSED_COMMAND})
     page_dir = os.path.join(benchlib.PAGE_DIR, "bridge")
     programs = {
-        "floor": [os.path.join(args.build_dir, "bench", "bench-floor-window"), None, "--echo"],
-        "kavru-pos": [os.path.join(args.build_dir, "bench", "kavru-pos-bench")],
+        "floor": ([os.path.join(args.build_dir, "bench", "bench-floor-window"), None, "--echo"],
+                  FLOOR_RENDERING),
+        "kavru-pos": ([os.path.join(args.build_dir, "bench", "kavru-pos-bench")], {}),
     }
-    reports = {}
-    notes = []
+    reports = {name: [] for name in programs}
+    notes = ["the floor window runs with %s, as the program sets for itself without a GPU" %
+             " ".join("%s=%s" % item for item in FLOOR_RENDERING.items())]
     with benchlib.PageServer(args.port, page_dir, query, page_headers) as server:
-        for name, argv in programs.items():
-            argv = [server.address if part is None else part for part in argv]
-            try:
-                reports[name] = measure(server, argv, args.timeout)
-            except TimeoutError as error:
-                notes.append("%s: %s" % (name, error))
-            print("bridge: %s done" % name, file=sys.stderr, flush=True)
+        for round_index in range(args.rounds):
+            for name, (argv, extra_env) in programs.items():
+                argv = [server.address if part is None else part for part in argv]
+                try:
+                    reports[name] += measure(server, argv, extra_env, args.timeout)
+                except TimeoutError as error:
+                    notes.append("%s: %s" % (name, error))
+                print("bridge: round %d %s done" % (round_index, name), file=sys.stderr, flush=True)
 
-    floors = {}
-    results = []
+    pooled = {}
     for name, phases in reports.items():
         for report in phases:
             if "error" in report:
                 notes.append("%s, %s phase: %s" % (name, report["phase"], report["error"]))
                 continue
             transport = "custom scheme" if report["phase"] == "scheme" else "message channel"
-            notes.append("%s, %s: timer resolution %.1f µs" % (name, transport,
-                                                                report["timer_resolution_us"]))
+            resolution = "%s timer resolution %.1f µs" % (name, report["timer_resolution_us"])
+            if resolution not in notes:
+                notes.append(resolution)
             for series in report["results"]:
-                figures = {"median_us": benchlib.percentile(series["samples"], 0.5),
-                           "p99_us": benchlib.percentile(series["samples"], 0.99),
-                           "samples": series["samples"]}
-                if name == "floor":
-                    floors["%s, %s" % (transport, series["mode"])] = figures
-                else:
-                    results.append(dict(figures, name="%s over the %s" % (series["name"], transport),
-                                        mode=series["mode"], reply=series["reply"],
-                                        floor="%s, %s" % (transport, series["mode"])))
+                key = (name, transport, series["name"], series["mode"])
+                entry = pooled.setdefault(key, {"samples": [], "reply": series["reply"],
+                                                "launch_medians": []})
+                entry["samples"] += series["samples"]
+                entry["launch_medians"].append(benchlib.percentile(series["samples"], 0.5))
+
+    floors = {}
+    results = []
+    for (name, transport, series_name, mode), entry in pooled.items():
+        figures = {"median_us": benchlib.percentile(entry["samples"], 0.5),
+                   "p99_us": benchlib.percentile(entry["samples"], 0.99),
+                   "launch_medians_us": entry["launch_medians"]}
+        if name == "floor":
+            floors["%s, %s" % (transport, mode)] = figures
+        else:
+            results.append(dict(figures, name="%s over the %s" % (series_name, transport),
+                                mode=mode, reply=entry["reply"],
+                                floor="%s, %s" % (transport, mode)))
     with open(args.output, "w") as f:
-        json.dump({"count": args.count, "bursts": args.bursts, "results": results,
+        json.dump({"count": args.count, "bursts": args.bursts, "rounds": args.rounds,
+                   "results": results,
                    "floors": floors, "notes": notes}, f, indent=1)
 
 

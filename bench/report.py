@@ -130,8 +130,9 @@ def bridge_section(data):
            "In the real web view, %d invocations per series; sequential (each awaited before the "
            "next) and burst (all issued at once, time per call = total / count). Microseconds "
            "per call, median and 99th percentile over the series' calls (burst: over %d "
-           "bursts). The floor of each transport is the bare floor window answering the same "
-           "transport with no bridge logic." % (data["count"], data["bursts"]), ""]
+           "bursts), pooled over %d launches of each program, alternated. The floor of each "
+           "transport is the bare floor window answering the same transport with no bridge "
+           "logic." % (data["count"], data["bursts"], data.get("rounds", 1)), ""]
     rows = []
     for entry in data["results"]:
         floor = data["floors"].get(entry["floor"])
@@ -143,10 +144,13 @@ def bridge_section(data):
                      ": ".join(entry["reply"])])
     out.append(table(["Invocation", "Mode", "Median (µs)", "p99 (µs)", "Floor median (µs)",
                       "Floor p99 (µs)", "Median / floor", "Outcome in the page"], rows))
-    out += ["", "Floors: " + "; ".join("%s: median %.1f µs, p99 %.1f µs" % (n, f["median_us"], f["p99_us"])
-                                      for n, f in data["floors"].items())]
-    for note in data.get("notes", []):
-        out += ["", "Note: " + note]
+    out += ["", "Notes: " + "; ".join(data.get("notes", [])) + ".", "",
+            "Raw: median of each launch (µs) — " + "; ".join(
+                "%s, %s: %s" % (entry["name"], entry["mode"],
+                                ", ".join("%.0f" % v for v in entry["launch_medians_us"]))
+                for entry in data["results"]) + "; floors: " + "; ".join(
+                "%s: %s" % (name, ", ".join("%.0f" % v for v in floor["launch_medians_us"]))
+                for name, floor in data["floors"].items())]
     return out
 
 

@@ -45,7 +45,12 @@ if [ -f bench/bridge.py ]; then
     --output "$RESULTS/bridge.json"
 fi
 echo "bench: start-up and memory ($RUNS runs per command)" >&2
+# Besides the three commands, variants that undo one tuning each (the program
+# keeps a value set in its environment), and the floor with compositing off.
 in_display python3 bench/startup.py --build-dir "$BUILD" --port "$PORT" --runs "$RUNS" \
+  --variant "kavru-pos, GL probe=kavru-pos:GDK_GL=" \
+  --variant "kavru-pos, overlay scrollbars=kavru-pos:GTK_OVERLAY_SCROLLING=1" \
+  --variant "floor, compositing off=floor:WEBKIT_DISABLE_COMPOSITING_MODE=1" \
   --output "$RESULTS/startup.json"
 
 python3 bench/report.py --results "$RESULTS" --notes bench/FINDINGS.md --output bench/RESULTS.md
