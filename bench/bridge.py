@@ -54,9 +54,19 @@ def measure(server, argv, extra_env, timeout):
     seen = {}
     try:
         reports = []
+        before = {}
         for _ in ("scheme", "message"):
             _, report = server.wait_beacon("result", timeout)
-            seen.update({pid: s["name"] for pid, s in benchlib.process_tree(process.pid).items()})
+            tree = benchlib.process_tree(process.pid)
+            seen.update({pid: s["name"] for pid, s in tree.items()})
+            # CPU seconds of each process over this phase (the first phase
+            # includes start-up and load).
+            now = {pid: s["cpu_ticks"] / benchlib.CLOCK_TICKS for pid, s in tree.items()}
+            report["cpu_s"] = {}
+            for pid, seconds in now.items():
+                name = tree[pid]["name"]
+                report["cpu_s"][name] = report["cpu_s"].get(name, 0) + seconds - before.get(pid, 0)
+            before = now
             reports.append(report)
         return reports
     finally:
@@ -98,6 +108,7 @@ def main():
                 print("bridge: round %d %s done" % (round_index, name), file=sys.stderr, flush=True)
 
     pooled = {}
+    cpu = {}
     for name, phases in reports.items():
         for report in phases:
             if "error" in report:
@@ -107,6 +118,9 @@ def main():
             resolution = "%s timer resolution %.1f µs" % (name, report["timer_resolution_us"])
             if resolution not in notes:
                 notes.append(resolution)
+            if transport == "message channel":
+                for process_name, seconds in report["cpu_s"].items():
+                    cpu.setdefault(name, {}).setdefault(process_name, []).append(round(seconds, 2))
             for series in report["results"]:
                 key = (name, transport, series["name"], series["mode"])
                 entry = pooled.setdefault(key, {"samples": [], "reply": series["reply"],
@@ -129,7 +143,7 @@ def main():
     with open(args.output, "w") as f:
         json.dump({"count": args.count, "bursts": args.bursts, "rounds": args.rounds,
                    "results": results,
-                   "floors": floors, "notes": notes}, f, indent=1)
+                   "floors": floors, "notes": notes, "message_phase_cpu_s": cpu}, f, indent=1)
 
 
 if __name__ == "__main__":

@@ -151,6 +151,13 @@ def bridge_section(data):
                 for entry in data["results"]) + "; floors: " + "; ".join(
                 "%s: %s" % (name, ", ".join("%.0f" % v for v in floor["launch_medians_us"]))
                 for name, floor in data["floors"].items())]
+    if data.get("message_phase_cpu_s"):
+        out += ["", "CPU seconds by process over the whole message-channel phase of each launch "
+                "(series, warm-ups and bursts; the same call counts for both programs' series "
+                "scaled by their number of series): " + "; ".join(
+                    "%s: %s" % (name, ", ".join("%s %s" % (process, "/".join(str(v) for v in values))
+                                                for process, values in per.items()))
+                    for name, per in data["message_phase_cpu_s"].items())]
     return out
 
 
