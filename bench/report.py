@@ -74,7 +74,11 @@ def startup_section(data):
            "and process count are read %.0f s after the load beacon; CPU time sums user and "
            "system time of the whole tree (program and every helper process). Figures are "
            "medians, with min–max in parentheses. Ratios are medians against the floor and against "
-           "Chromium." % (data["runs"], data["settle_s"]), ""]
+           "Chromium. The GL shader cache is the one thing shared across runs (warmed by the "
+           "uncounted round), as on a till that has started before. PSS and USS move with "
+           "whatever else on the machine maps the same libraries (other WebKit programs of other "
+           "builds ran beside this bench); the footprint, which counts each physical page of the "
+           "tree once from /proc/<pid>/pagemap, does not." % (data["runs"], data["settle_s"]), ""]
     header = ["Figure"] + names + ["kavru-pos / floor"]
     if "chromium" in summary:
         header.append("kavru-pos / chromium")
