@@ -1,7 +1,11 @@
 #pragma once
 // The seam between the portable start-up and the platform shell.
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "src/app_context.h"
 
@@ -11,6 +15,8 @@ struct ShellStart {
   std::shared_ptr<const AppContext> context;
   std::string invoke_key;
   std::string transport_script;
+  // Set only by test builds: sees every window event and the built menu.
+  std::function<void(std::string_view what, const nlohmann::json& detail)> test_observer;
 };
 
 // Builds the desktop shell and runs its event loop on the calling (main)

@@ -1,6 +1,8 @@
 // Kavru POS desktop: entry and start-up sequence.
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <variant>
 
 #include "local_content/asset_table.h"
@@ -9,6 +11,33 @@
 #include "src/app_context.h"
 #include "src/fatal.h"
 #include "src/invoke_key.h"
+
+namespace {
+
+#ifdef KAVRU_TEST_HOOKS
+// Test builds report window events and the built menu on stderr, one JSON
+// line each, so that end-to-end tests can see what reaches the shell.
+void report_to_test(std::string_view what, const nlohmann::json& detail) {
+  std::string line = nlohmann::json{{"kavru-test", what}, {"detail", detail}}.dump() + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+#endif
+
+std::string start_shell(kavru::ShellStart start) {
+#ifdef KAVRU_TEST_START_OFF_MAIN_THREAD
+  // A test build that breaks the rule that the event loop lives on the main
+  // thread, to show that the program refuses to start that way.
+  std::string error;
+  std::thread other([&] { error = kavru::run_shell(std::move(start)); });
+  other.join();
+  return error;
+#else
+  return kavru::run_shell(std::move(start));
+#endif
+}
+
+}  // namespace
 
 int main() {
   using namespace kavru;
@@ -22,6 +51,10 @@ int main() {
   if (auto* error = std::get_if<ContextThreadError>(&assembled)) fatal(error->report);
   auto context = std::make_shared<const AppContext>(std::get<AppContext>(std::move(assembled)));
 
-  std::string error = run_shell({context, std::move(invoke_key), std::move(transport_script)});
+  ShellStart start{context, std::move(invoke_key), std::move(transport_script), nullptr};
+#ifdef KAVRU_TEST_HOOKS
+  start.test_observer = report_to_test;
+#endif
+  std::string error = start_shell(std::move(start));
   fatal("error while running Kavru POS: " + error);
 }

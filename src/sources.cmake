@@ -2,7 +2,13 @@ target_sources(kavru_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/invoke_key.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fatal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/app_menu.cpp
 )
+
+# Scripts the window runs in its pages; values reach them as JSON arguments.
+kavru_embed(kavru::window_scripts window_scripts
+  side_button_event_script=${PROJECT_SOURCE_DIR}/shell/gtk/side_button_event.js
+  file_input_hint_script=${PROJECT_SOURCE_DIR}/shell/gtk/file_input_hint.js)
 
 # kavru_add_program(<target> <pos-url> [extra sources...]): the program with a
 # compiled-in POS address. Tests build variants pointing at a loopback server.

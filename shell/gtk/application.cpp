@@ -1,15 +1,23 @@
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/performance_tuning.h"
 #include "shell/shell.h"
+#include "src/app_menu.h"
 #include "src/fatal.h"
 
 namespace kavru {
 
 namespace {
 
+// Windows are made when the loop reports that it is ready: every entry of the
+// configuration marked for creation, in order.
 void on_activate(GtkApplication*, gpointer data) {
   auto& shell = *static_cast<gtk::ShellState*>(data);
   for (const auto& entry : shell.start.context->config->windows) {
@@ -20,20 +28,52 @@ void on_activate(GtkApplication*, gpointer data) {
   }
 }
 
+// A termination signal ends the program as Quit does, so the loop winds down
+// and the web view's data is handed to disk before the process ends.
+gboolean on_termination_signal(gpointer application) {
+  g_application_quit(G_APPLICATION(application));
+  return G_SOURCE_CONTINUE;
+}
+
+bool on_main_thread() { return getpid() == gettid(); }
+
 }  // namespace
 
 std::string run_shell(ShellStart start) {
+  if (!on_main_thread()) fatal("the event loop must be created on the main thread");
   gtk::apply_process_tuning(gtk::detect_renderer());
+
   gtk::ShellState shell;
   shell.start = std::move(start);
-  const auto& identity = shell.start.context->config->identity;
-  shell.application = gtk_application_new(identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  const AppContext& context = *shell.start.context;
+
+  shell.application =
+      gtk_application_new(context.config->identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  if (!shell.application) return "unable to create the event loop";
+  g_set_application_name(context.package.name.c_str());
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
-  // bridge: command groups path..menu, then (after the menu) the channel group.
+
+  // Built-in command groups: path, event, window, webview, app, resources,
+  // image, menu, in that order.
   if (auto error = gtk::register_command_groups(shell)) return *error;
+  // The program supplies no menu of its own, so the standard one is used; it
+  // is installed into each window's menu bar when the window is made.
+  shell.menu = default_menu(context.package);
+  // The channel group last; then every group is initialised.
   if (auto error = gtk::register_channel_group(shell)) return *error;
+
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(signal_number, on_termination_signal, shell.application);
+  }
+
   int status = g_application_run(G_APPLICATION(shell.application), 0, nullptr);
+
+  // The loop has ended (last window gone, or Quit): release every window and
+  // the application before the process ends.
+  if (shell.main_window) shell.main_window->flush_website_data();
   shell.main_window.reset();
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
   g_object_unref(shell.application);
   std::exit(status);
 }

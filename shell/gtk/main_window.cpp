@@ -1,11 +1,28 @@
 #include "shell/gtk/main_window.h"
 
+#include <climits>
+#include <cstdint>
+#include <utility>
+
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/local_scheme.h"
 #include "shell/gtk/menu.h"
 #include "shell/gtk/performance_tuning.h"
+#include "shell/gtk/window_behaviours.h"
 
 namespace kavru::gtk {
+
+namespace {
+
+GObjectPtr<GdkPixbuf> default_icon(const AppContext& context) {
+  if (!context.default_window_icon) return {};
+  // The bytes are compiled in and live for the whole run, so no copy is made.
+  return GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+      context.default_window_icon->data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr,
+      nullptr));
+}
+
+}  // namespace
 
 std::variant<std::unique_ptr<MainWindow>, std::string> MainWindow::create(
     ShellState& shell, const WindowConfig& config) {
@@ -19,33 +36,58 @@ MainWindow::MainWindow(ShellState& shell, const WindowConfig& config)
     : shell_(shell), config_(config) {}
 
 MainWindow::~MainWindow() {
+  drop_handler_.reset();
   if (window_) {
-    g_signal_handlers_disconnect_by_data(window_, this);
-    gtk_widget_destroy(GTK_WIDGET(window_));
+    disconnect_all();
+    GtkWidget* window = GTK_WIDGET(std::exchange(window_, nullptr));
+    web_view_ = nullptr;
+    gtk_widget_destroy(window);
+    raise_event("destroyed", nullptr);
+  }
+  if (labels_reserved_) {
+    shell_.registry.release(WindowRegistry::Kind::webview, config_.label);
+    shell_.registry.release(WindowRegistry::Kind::window, config_.label);
   }
 }
 
+std::variant<bool, std::string> MainWindow::reserve_labels() {
+  if (auto refused = shell_.registry.reserve(WindowRegistry::Kind::window, config_.label)) {
+    return *refused;
+  }
+  if (auto refused = shell_.registry.reserve(WindowRegistry::Kind::webview, config_.label)) {
+    shell_.registry.release(WindowRegistry::Kind::window, config_.label);
+    return "failed to create webview: " + *refused;
+  }
+  labels_reserved_ = true;
+  return true;
+}
+
 std::variant<bool, std::string> MainWindow::build() {
+  auto reserved = reserve_labels();
+  if (std::holds_alternative<std::string>(reserved)) return reserved;
+
   window_ = GTK_WINDOW(gtk_application_window_new(shell_.application));
   if (!window_) return std::string("failed to create window");
   gtk_window_set_title(window_, config_.title.value_or(kDefaultWindowTitle).c_str());
+  if (auto icon = default_icon(*shell_.start.context)) gtk_window_set_icon(window_, icon.get());
 
-  web_context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+  web_context_ = make_web_context(shell_.start.context->config->identity.identifier);
   GObjectPtr<WebKitUserContentManager> content_manager =
       GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  auto policies = make_website_policies();
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
-                                           "user-content-manager", content_manager.get(), nullptr));
+                                           "user-content-manager", content_manager.get(),
+                                           "website-policies", policies.get(), nullptr));
   if (!web_view_) return std::string("failed to create webview: no web view");
+  apply_web_view_settings(web_view_, config_);
   tune_web_view(web_view_, detect_renderer());
-  gtk_widget_set_size_request(GTK_WIDGET(web_view_), static_cast<int>(config_.width),
-                              static_cast<int>(config_.height));
 
   install_local_scheme(web_context_.get(), shell_.start.context, "null");
   install_bridge(*this, web_context_.get(), content_manager.get());
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(window_, accelerators);
-  GtkWidget* menu_bar = build_menu_bar(*shell_.start.context, window_, accelerators);
+  GtkWidget* menu_bar = build_menu_bar(shell_, *this, accelerators);
   g_object_unref(accelerators);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -53,20 +95,140 @@ std::variant<bool, std::string> MainWindow::build() {
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
 
+  connect_signals();
+  install_page_policies(*this);
+  install_key_routing(*this);
+  install_side_buttons(*this);
+  if (config_.drag_drop_enabled) drop_handler_ = std::make_unique<DropHandler>(*this);
+
+  webkit_web_view_load_uri(web_view_, config_.url.value.c_str());
+
+  gtk_widget_show_all(box);
+  int menu_bar_height = 0;
+  gtk_widget_get_preferred_height(menu_bar, nullptr, &menu_bar_height);
+  apply_window_options(menu_bar_height);
+  if (config_.visible) {
+    gtk_widget_show(GTK_WIDGET(window_));
+    if (config_.focus) gtk_window_present(window_);
+  }
+  gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+  return true;
+}
+
+// Sizes are of the content area, the web view: the menu bar sits above it, so
+// the window is that much taller.
+void MainWindow::apply_window_options(int menu_bar_height) {
+  auto whole = [](double points) { return static_cast<int>(points + 0.5); };
+  gtk_widget_set_size_request(GTK_WIDGET(web_view_), whole(config_.min_width.value_or(1)),
+                              whole(config_.min_height.value_or(1)));
+  if (config_.max_width || config_.max_height) {
+    GdkGeometry geometry{};
+    geometry.max_width = config_.max_width ? whole(*config_.max_width) : G_MAXINT / 2;
+    geometry.max_height =
+        config_.max_height ? whole(*config_.max_height) + menu_bar_height : G_MAXINT / 2;
+    gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MAX_SIZE);
+  }
+  gtk_window_set_default_size(window_, whole(config_.width),
+                              whole(config_.height) + menu_bar_height);
+  gtk_window_set_resizable(window_, config_.resizable);
+  gtk_window_set_decorated(window_, config_.decorations);
+  gtk_window_set_deletable(window_, config_.closable);
+  gtk_window_set_keep_above(window_, config_.always_on_top);
+  gtk_window_set_keep_below(window_, config_.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(window_, config_.skip_taskbar);
+  gtk_window_set_accept_focus(window_, config_.focusable);
+  gtk_window_set_focus_on_map(window_, config_.focus);
+  if (config_.x && config_.y) {
+    gtk_window_move(window_, whole(*config_.x), whole(*config_.y));
+  } else {
+    gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  }
+  if (config_.visible_on_all_workspaces) gtk_window_stick(window_);
+  if (config_.maximized) gtk_window_maximize(window_);
+  if (config_.fullscreen) gtk_window_fullscreen(window_);
+}
+
+void MainWindow::connect_signals() {
   g_signal_connect(web_view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      static_cast<MainWindow*>(self)->on_load_changed(event);
+                   }),
+                   this);
+  g_signal_connect(web_view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                  gpointer self) {
+                     static_cast<MainWindow*>(self)->on_web_process_terminated(reason);
+                   }),
+                   this);
+  // The page's window.close() asks like the close button does.
+  g_signal_connect(web_view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
+                     static_cast<MainWindow*>(self)->request_close();
+                   }),
+                   this);
+  g_signal_connect(window_, "delete-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     return static_cast<MainWindow*>(self)->on_delete();
+                   }),
+                   this);
+  g_signal_connect(window_, "configure-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* event, gpointer self) -> gboolean {
+                     static_cast<MainWindow*>(self)->on_configure(*event);
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(web_view_, "size-allocate",
+                   G_CALLBACK(+[](GtkWidget*, GdkRectangle* allocation, gpointer self) {
+                     static_cast<MainWindow*>(self)->on_content_allocated(allocation->width,
+                                                                         allocation->height);
+                   }),
+                   this);
+  g_signal_connect(window_, "window-state-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer self) {
+                     return static_cast<MainWindow*>(self)->on_window_state(*event);
+                   }),
+                   this);
+  g_signal_connect(window_, "focus-in-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<MainWindow*>(self)->raise_event("focus", nullptr);
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(window_, "focus-out-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<MainWindow*>(self)->raise_event("blur", nullptr);
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(window_, "notify::scale-factor",
+                   G_CALLBACK(+[](GObject* window, GParamSpec*, gpointer self) {
+                     static_cast<MainWindow*>(self)->raise_event(
+                         "scale-change",
+                         {{"scaleFactor", gtk_widget_get_scale_factor(GTK_WIDGET(window))}});
                    }),
                    this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      static_cast<MainWindow*>(self)->on_destroy();
                    }),
                    this);
+}
 
-  webkit_web_view_load_uri(web_view_, config_.url.value.c_str());
-  gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
-  gtk_widget_show_all(GTK_WIDGET(window_));
-  return true;
+void MainWindow::disconnect_all() {
+  if (web_view_) {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(web_view_), this);
+    g_signal_handlers_disconnect_by_data(web_view_, this);
+  }
+  g_signal_handlers_disconnect_by_data(window_, this);
+}
+
+void MainWindow::flush_website_data() {
+  if (web_context_) gtk::flush_website_data(web_context_.get());
+}
+
+void MainWindow::raise_event(std::string_view word, const nlohmann::json& payload) {
+  if (shell_.start.test_observer) {
+    shell_.start.test_observer("window-event", {{"event", word}, {"payload", payload}});
+  }
+  emit_window_event(*this, word, payload);
 }
 
 void MainWindow::evaluate_script(std::string script) {
@@ -74,6 +236,7 @@ void MainWindow::evaluate_script(std::string script) {
     pending_scripts_.push_back(std::move(script));
     return;
   }
+  if (!web_view_) return;
   webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
@@ -84,10 +247,81 @@ void MainWindow::on_load_changed(WebKitLoadEvent event) {
   for (auto& script : std::exchange(pending_scripts_, {})) evaluate_script(std::move(script));
 }
 
+void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // Reloading from inside the termination signal races WebKit's own clean-up;
+  // the next turn of the loop is safe.
+  g_idle_add(
+      +[](gpointer view) -> gboolean {
+        webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
+        g_object_unref(view);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(web_view_));
+}
+
+void MainWindow::request_close() {
+  if (window_) gtk_window_close(window_);
+}
+
+// No page can register a close-requested listener with this program's access
+// table, so nothing holds the close back: the window goes at once.
+gboolean MainWindow::on_delete() {
+  raise_event("close-requested", nullptr);
+  gtk_widget_destroy(GTK_WIDGET(window_));
+  return TRUE;
+}
+
+void MainWindow::on_configure(const GdkEventConfigure& event) {
+  if (event.x == last_x_ && event.y == last_y_) return;
+  last_x_ = event.x;
+  last_y_ = event.y;
+  raise_event("move", {{"x", event.x}, {"y", event.y}});
+}
+
+// The content is the web view, so its allocation is the content size.
+void MainWindow::on_content_allocated(int width, int height) {
+  if (width == last_width_ && height == last_height_) return;
+  last_width_ = width;
+  last_height_ = height;
+  raise_event("resize", {{"width", width}, {"height", height}});
+}
+
+gboolean MainWindow::on_window_state(const GdkEventWindowState& event) {
+  full_screen_ = (event.new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  maximized_ = (event.new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  return FALSE;
+}
+
+void MainWindow::toggle_full_screen() {
+  if (!window_) return;
+  if (full_screen_) {
+    gtk_window_unfullscreen(window_);
+  } else {
+    gtk_window_fullscreen(window_);
+  }
+}
+
+void MainWindow::toggle_maximized() {
+  if (!window_) return;
+  if (maximized_) {
+    gtk_window_unmaximize(window_);
+  } else {
+    gtk_window_maximize(window_);
+  }
+}
+
 void MainWindow::on_destroy() {
-  g_signal_handlers_disconnect_by_data(window_, this);
+  drop_handler_.reset();
+  disconnect_all();
   window_ = nullptr;
   web_view_ = nullptr;
+  if (labels_reserved_) {
+    shell_.registry.release(WindowRegistry::Kind::webview, config_.label);
+    shell_.registry.release(WindowRegistry::Kind::window, config_.label);
+    labels_reserved_ = false;
+  }
+  raise_event("destroyed", nullptr);
 }
 
 }  // namespace kavru::gtk

@@ -4,16 +4,30 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "config/window_config.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/shell_state.h"
 
 namespace kavru::gtk {
+
+class DropHandler;
+
+// What the side buttons need to remember between a press and its release.
+struct SideButtonState {
+  unsigned held_mask = 0;  // DOM `buttons` bits of the side buttons held now
+  unsigned last_button = 0;
+  guint32 last_press_time = 0;
+  int click_count = 0;
+};
 
 class MainWindow {
  public:
@@ -29,23 +43,53 @@ class MainWindow {
   GtkWindow* window() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }
   ShellState& shell() const { return shell_; }
+  SideButtonState& side_buttons() { return side_buttons_; }
+  // Whether the file input the page opened last asks for folders.
+  bool& folder_input_hint() { return folder_input_hint_; }
 
   // Runs `script` in the main frame; queued until the first page commits.
   void evaluate_script(std::string script);
 
+  // Hands the website data to disk; called once the event loop has ended.
+  void flush_website_data();
+
+  // Raises a window event for page listeners.
+  void raise_event(std::string_view word, const nlohmann::json& payload);
+
+  // Asks the window to close, as its close button does.
+  void request_close();
+  void toggle_full_screen();
+  void toggle_maximized();
+
  private:
   MainWindow(ShellState& shell, const WindowConfig& config);
   std::variant<bool, std::string> build();
+  std::variant<bool, std::string> reserve_labels();
+  void apply_window_options(int menu_bar_height);
+  void connect_signals();
+  void disconnect_all();
   void on_load_changed(WebKitLoadEvent event);
+  void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
+  gboolean on_delete();
+  void on_configure(const GdkEventConfigure& event);
+  void on_content_allocated(int width, int height);
+  gboolean on_window_state(const GdkEventWindowState& event);
   void on_destroy();
 
   ShellState& shell_;
   WindowConfig config_;
-  GtkWindow* window_ = nullptr;      // owned by GTK's toplevel list
+  GtkWindow* window_ = nullptr;        // owned by GTK's toplevel list
   WebKitWebView* web_view_ = nullptr;  // owned by the window
   GObjectPtr<WebKitWebContext> web_context_;
+  std::unique_ptr<DropHandler> drop_handler_;
+  bool labels_reserved_ = false;
   bool committed_ = false;
+  bool full_screen_ = false;
+  bool maximized_ = false;
+  int last_width_ = -1, last_height_ = -1, last_x_ = INT32_MIN, last_y_ = INT32_MIN;
   std::vector<std::string> pending_scripts_;
+  SideButtonState side_buttons_;
+  bool folder_input_hint_ = false;
 };
 
 }  // namespace kavru::gtk

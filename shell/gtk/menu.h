@@ -1,13 +1,14 @@
 #pragma once
 #include <gtk/gtk.h>
 
-#include "src/app_context.h"
+#include "shell/gtk/shell_state.h"
 
 namespace kavru::gtk {
 
-// The application menu as a menu bar for the main window, with its shortcuts
-// in `accelerators`.
-GtkWidget* build_menu_bar(const AppContext& context, GtkWindow* window,
-                          GtkAccelGroup* accelerators);
+class MainWindow;
+
+// The application menu as a menu bar for `window`, with its shortcuts in
+// `accelerators`. Built from the menu recorded in the shell.
+GtkWidget* build_menu_bar(ShellState& shell, MainWindow& window, GtkAccelGroup* accelerators);
 
 }  // namespace kavru::gtk

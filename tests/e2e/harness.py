@@ -226,7 +226,7 @@ class App:
         deadline = time.time() + timeout
         while time.time() < deadline:
             out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid),
-                                  "--name", "Kavru POS"], capture_output=True, text=True).stdout
+                                  "--name", "^Kavru POS$"], capture_output=True, text=True).stdout
             ids = [line for line in out.split() if line.strip()]
             if ids:
                 return ids[0]

@@ -1,0 +1,141 @@
+"""Helpers shared by the window, menu and life-cycle end-to-end tests."""
+import json
+import os
+import subprocess
+import time
+
+from harness import App, xdotool
+
+SHELL_PAGE = "/shell/page.html"
+
+
+def start_on(server, path, **kwargs):
+    """Starts the program with its start address answering with `path`."""
+    server.route("/", '<!doctype html><script>location.replace("%s")</script>' % path)
+    app = App(**kwargs).start()
+    server.wait_beacon("loaded")
+    return app
+
+
+def test_reports(app, what=None):
+    """The lines the test build writes about window events and the menu."""
+    out = []
+    for line in app.stderr().splitlines():
+        if not line.startswith("{"):
+            continue
+        try:
+            report = json.loads(line)
+        except ValueError:
+            continue
+        if "kavru-test" in report and (what is None or report["kavru-test"] == what):
+            out.append(report["detail"])
+    return out
+
+
+def window_events(app, name=None):
+    events = test_reports(app, "window-event")
+    return [e for e in events if name is None or e["event"] == name]
+
+
+def wait_for(predicate, timeout=10, interval=0.1):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    return predicate()
+
+
+def geometry(window_id):
+    out = xdotool("getwindowgeometry", "--shell", window_id)
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return {key.lower(): int(value) for key, value in values.items() if key != "SCREEN"}
+
+
+def focus(window_id):
+    xdotool("windowfocus", "--sync", window_id)
+    time.sleep(0.2)
+
+
+def web_process_pids(pid):
+    """WebKit's content processes started by the program."""
+    out = subprocess.run(["ps", "-e", "-o", "pid=,ppid=,comm="], capture_output=True,
+                         text=True).stdout
+    children = {}
+    for line in out.splitlines():
+        parts = line.split(None, 2)
+        if len(parts) == 3:
+            children.setdefault(int(parts[1]), []).append((int(parts[0]), parts[2]))
+    found, todo = [], [pid]
+    while todo:
+        for child, name in children.get(todo.pop(), []):
+            todo.append(child)
+            if name.startswith("WebKitWebProces"):
+                found.append(child)
+    return found
+
+
+def new_files(home):
+    """Files in a test home other than the program's data, cache and config."""
+    # .dbus holds the session bus address that D-Bus writes when it starts one.
+    kept = {"data", "cache", "config", "stderr.log", ".dbus"}
+    out = []
+    for root, dirs, files in os.walk(home):
+        if root == home:
+            dirs[:] = [d for d in dirs if d not in kept]
+            files = [f for f in files if f not in kept]
+        out.extend(os.path.join(root, f) for f in files)
+    return out
+
+
+def main_window_id(app, timeout=15):
+    """The program's mapped top-level window (GTK also owns an unmapped
+    leader window that carries the same name)."""
+    def find():
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                              str(app.proc.pid), "--name", "^Kavru POS$"],
+                             capture_output=True, text=True).stdout.split()
+        return out
+    ids = wait_for(find, timeout)
+    if not ids:
+        raise TimeoutError("no window")
+    return ids[0]
+
+
+def visible_windows(app):
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.proc.pid)],
+                          capture_output=True, text=True).stdout.split()
+
+
+def page(server, script, timeout=15):
+    """Runs `script` in the page and returns its result. A navigation or
+    reload can leave the previous page's long poll waiting on the server,
+    where it takes the next script and loses it; the script is offered again
+    until the live page has run it."""
+    server._next_id += 1
+    command = {"id": server._next_id, "script": script}
+    deadline = time.time() + timeout
+    with server._result_ready:
+        while command["id"] not in server._results:
+            remaining = deadline - time.time()
+            if remaining <= 0:
+                raise TimeoutError("page did not run script: %s" % script[:80])
+            server._commands.put(command)
+            server._result_ready.wait(min(remaining, 4))
+        result = server._results.pop(command["id"])
+    if "error" in result:
+        raise RuntimeError("page script failed: %s" % result["error"])
+    return result.get("value")
+
+
+def click_element(server, window_id, element_id, button=1):
+    """Clicks the middle of a page element with the real pointer."""
+    x, y, inner_height = page(server, """
+        const r = document.getElementById(%r).getBoundingClientRect();
+        return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2), innerHeight]"""
+                              % element_id)
+    menu_bar = geometry(window_id)["height"] - inner_height
+    xdotool("mousemove", "--window", window_id, x, y + menu_bar)
+    time.sleep(0.2)
+    xdotool("click", button)

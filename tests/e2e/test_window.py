@@ -1,0 +1,211 @@
+"""The main window as the user and the page see it."""
+import os
+import signal
+import subprocess
+import time
+import unittest
+
+from harness import PosServer, xdotool
+from shell_support import (SHELL_PAGE, focus, geometry, click_element, main_window_id, new_files,
+                           page,
+                           start_on, test_reports, visible_windows, wait_for,
+                           web_process_pids)
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
+
+
+class WindowTest(unittest.TestCase):
+    def setUp(self):
+        self.server = PosServer().start()
+        self.addCleanup(self.server.stop)
+        self.server.route("/shell/file.bin", b"\x00\x01binary", "application/octet-stream")
+        self.server.route("/shell/attachment.txt", "attached", "text/plain",
+                          headers={"Content-Disposition": 'attachment; filename="a.txt"'})
+        self.app = start_on(self.server, SHELL_PAGE)
+        self.addCleanup(self.app.cleanup)
+        self.window = main_window_id(self.app)
+
+    def location(self):
+        return page(self.server, "return location.pathname")
+
+    def test_content_size_centre_and_title(self):
+        inner = page(self.server, "return [innerWidth, innerHeight]")
+        self.assertEqual(inner, [1280, 800])
+        frame = geometry(self.window)
+        self.assertEqual(frame["width"], 1280)
+        menu_bar = frame["height"] - 800
+        self.assertGreater(menu_bar, 0, "the menu bar sits above the web view")
+        self.assertEqual(frame["x"], (SCREEN_WIDTH - frame["width"]) // 2)
+        self.assertEqual(frame["y"], (SCREEN_HEIGHT - frame["height"]) // 2)
+        self.assertEqual(xdotool("getwindowname", self.window).strip(), "Kavru POS")
+
+    def test_cannot_be_made_smaller_than_the_minimum(self):
+        xdotool("windowsize", self.window, 400, 300)
+        time.sleep(0.5)
+        inner = page(self.server, "return [innerWidth, innerHeight]")
+        self.assertEqual(inner, [1000, 700])
+        xdotool("windowsize", self.window, 1500, 1000)
+        wait_for(lambda: page(self.server, "return innerWidth") == 1500)
+        self.assertEqual(page(self.server, "return innerWidth"), 1500)
+
+    def test_page_title_does_not_change_the_window_title(self):
+        page(self.server, "document.title = 'Changed by the page'; return 0")
+        time.sleep(0.5)
+        self.assertEqual(page(self.server, "return document.title"), "Changed by the page")
+        self.assertEqual(xdotool("getwindowname", self.window).strip(), "Kavru POS")
+
+    def test_script_dialogs_show_nothing_and_answer_at_once(self):
+        answers = page(self.server, 
+            "return [alert('a') === undefined, confirm('c'), prompt('p', 'default')]")
+        self.assertEqual(answers, [True, False, None])
+        out = visible_windows(self.app)
+        self.assertEqual(out, [self.window], "no dialog window appeared")
+
+    def test_new_window_requests_open_nothing(self):
+        self.assertIsNone(page(self.server, "return window.open('/shell/other.html')"))
+        page(self.server, "document.getElementById('blank').click(); return 0")
+        time.sleep(1)
+        self.assertEqual(self.location(), SHELL_PAGE)
+        self.assertFalse(any(path == "/shell/other.html" for _, path, _ in self.server.requests))
+        out = visible_windows(self.app)
+        self.assertEqual(out, [self.window])
+
+    def test_navigation_anywhere_stays_in_the_window(self):
+        for target in ["/shell/other.html",
+                       "http://localhost:%d/shell/other.html" % self.server.port]:
+            page(self.server, "setTimeout(() => location.href = %r, 300); return 0" % target)
+            loaded = self.server.wait_beacon("loaded")
+            self.assertEqual(loaded["href"], target if target.startswith("http")
+                             else self.server.origin + target)
+        self.assertEqual(xdotool("getwindowname", self.window).strip(), "Kavru POS")
+
+    def test_downloads_never_start_and_undisplayable_responses_leave_the_page(self):
+        downloads = os.path.join(self.app.home, "Downloads")
+        os.makedirs(downloads)
+        for link in ["download", "binary", "attachment"]:
+            # The click comes after the script's answer: a refused load stops
+            # the page's pending requests, the answer among them.
+            page(self.server, "setTimeout(() => document.getElementById(%r).click(), 300); "
+                 "return 0" % link)
+            time.sleep(1.5)
+            self.assertEqual(self.location(), SHELL_PAGE, link)
+        self.assertEqual(new_files(self.app.home), [])
+        self.assertIn(("GET", "/shell/attachment.txt"),
+                      [(method, path) for method, path, _ in self.server.requests])
+
+    def test_side_buttons_reach_the_page_and_do_not_navigate(self):
+        page(self.server, "history.pushState({}, '', '/shell/pushed'); window.seen = []; return 0")
+        xdotool("mousemove", "--window", self.window, 700, 400)
+        time.sleep(0.3)
+        xdotool("click", 8)
+        xdotool("click", 9)
+        time.sleep(1)
+        self.assertEqual(self.location(), "/shell/pushed")
+        seen = page(self.server, 
+            "return window.seen.filter(e => e.type.startsWith('mouse'))"
+            ".map(e => [e.type, e.button, e.buttons])")
+        self.assertEqual(seen, [["mousedown", 3, 8], ["mouseup", 3, 0],
+                                ["mousedown", 4, 16], ["mouseup", 4, 0]])
+
+    def test_side_button_event_fields(self):
+        page(self.server, """
+            window.fields = new Promise(resolve => document.addEventListener('mousedown', e => {
+              if (e.button !== 3) return;
+              resolve({x: e.x, clientX: e.clientX, layerX: e.layerX, pageX: e.pageX,
+                       y: e.y, clientY: e.clientY, layerY: e.layerY, pageY: e.pageY,
+                       screenX: e.screenX - window.screenX, screenY: e.screenY - window.screenY,
+                       detail: e.detail, bubbles: e.bubbles, cancelable: e.cancelable,
+                       composed: e.composed, view: e.view === window, ctrl: e.ctrlKey,
+                       shift: e.shiftKey, alt: e.altKey, meta: e.metaKey,
+                       target: e.target.id});
+            }));
+            window.scrollTo(0, 0); return 0""")
+        frame = geometry(self.window)
+        menu_bar = frame["height"] - page(self.server, "return innerHeight")
+        xdotool("mousemove", "--window", self.window, 650, 350 + menu_bar)
+        time.sleep(0.3)
+        xdotool("keydown", "ctrl")
+        xdotool("click", 8)
+        xdotool("keyup", "ctrl")
+        fields = page(self.server, "return await window.fields")
+        for name in ["x", "clientX", "layerX", "pageX", "screenX"]:
+            self.assertEqual(fields[name], 650, name)
+        for name in ["y", "clientY", "layerY", "pageY", "screenY"]:
+            self.assertEqual(fields[name], 350, name)
+        self.assertEqual(fields["detail"], 1)
+        for name in ["bubbles", "cancelable", "composed", "view", "ctrl"]:
+            self.assertTrue(fields[name], name)
+        for name in ["shift", "alt", "meta"]:
+            self.assertFalse(fields[name], name)
+        self.assertEqual(fields["target"], "drop")
+
+    def test_page_reloads_after_its_content_process_dies(self):
+        page(self.server, "window.marker = 1; return 0")
+        pids = wait_for(lambda: web_process_pids(self.app.proc.pid))
+        self.assertTrue(pids)
+        for pid in pids:
+            os.kill(pid, signal.SIGKILL)
+        loaded = self.server.wait_beacon("loaded", timeout=20)
+        self.assertEqual(loaded["href"], self.server.origin + SHELL_PAGE)
+        self.assertIsNone(page(self.server, "return window.marker ?? null"))
+
+    def test_file_inputs_open_a_native_chooser_and_cancel_gives_none(self):
+        cases = [("files", {"folders": False, "multiple": True}),
+                 ("single", {"folders": False, "multiple": False}),
+                 ("folder", {"folders": True, "multiple": False})]
+        for number, (element, chooser_kind) in enumerate(cases, start=1):
+            with self.subTest(input=element):
+                page(self.server, """
+                    const input = document.getElementById(%r);
+                    window.cancelled = new Promise(r => input.addEventListener('cancel',
+                                                                               () => r(true)));
+                    return 0""" % element)
+                click_element(self.server, self.window, element)
+                choosers = wait_for(lambda: test_reports(self.app, "file-chooser")[number - 1:])
+                self.assertEqual(choosers, [chooser_kind])
+                dialog = wait_for(lambda: [w for w in visible_windows(self.app)
+                                           if w != self.window])
+                self.assertTrue(dialog, "a chooser window appeared")
+                focus(dialog[-1])
+                xdotool("key", "Escape")
+                self.assertEqual(page(self.server, "await window.cancelled; return "
+                                      "document.getElementById(%r).files.length" % element), 0)
+                wait_for(lambda: visible_windows(self.app) == [self.window])
+
+    def test_a_file_chosen_in_the_native_chooser_reaches_the_input(self):
+        chosen = os.path.join(self.app.home, "receipt.txt")
+        with open(chosen, "w") as f:
+            f.write("total 42\n")
+        page(self.server, """
+            const input = document.getElementById('single');
+            window.changed = new Promise(r => input.addEventListener('change', () => r(true)));
+            return 0""")
+        click_element(self.server, self.window, "single")
+        dialog = wait_for(lambda: [w for w in visible_windows(self.app) if w != self.window])
+        self.assertTrue(dialog)
+        focus(dialog[-1])
+        xdotool("key", "ctrl+l")
+        time.sleep(0.3)
+        xdotool("type", "--delay", "20", chosen)
+        time.sleep(0.3)
+        xdotool("key", "Return")
+        self.assertEqual(page(self.server, """await window.changed;
+            const files = document.getElementById('single').files;
+            return [files.length, files[0].name, await files[0].text()]"""),
+                         [1, "receipt.txt", "total 42\n"])
+
+    def test_tab_reaches_links_and_zoom_keys_do_nothing(self):
+        focus(self.window)
+        page(self.server, "document.getElementById('other').focus(); return 0")
+        xdotool("key", "Tab")
+        time.sleep(0.3)
+        self.assertEqual(page(self.server, "return document.activeElement.id"), "blank")
+        for key in ["ctrl+plus", "ctrl+equal", "ctrl+minus"]:
+            xdotool("key", key)
+        time.sleep(0.5)
+        self.assertEqual(page(self.server, "return [innerWidth, devicePixelRatio]"), [1280, 1])
+        self.assertIsNone(self.app.proc.poll())
+
+
+if __name__ == "__main__":
+    unittest.main()
