@@ -15,13 +15,22 @@ struct HashSource {
   std::string source;  // e.g. 'sha256-...'
 };
 
+// Keys are paths under the local pages folder with a leading "/", compared as
+// exact byte strings.
 struct AssetTable {
-  std::map<std::string, std::string_view, std::less<>> compressed_pages;
+  std::map<std::string, std::string_view, std::less<>> compressed_pages;  // Brotli streams
   std::vector<HashSource> global_hashes;
   std::map<std::string, std::vector<HashSource>, std::less<>> page_hashes;
 };
 
 // The table generated from dist/ when the program was built.
 const AssetTable& compiled_asset_table();
+
+// The decoded bytes of the entry under `key`; nullopt when there is none or
+// when its stored bytes are not one complete Brotli stream.
+std::optional<std::string> read_asset(const AssetTable& table, std::string_view key);
+
+// The global hash list followed by the page hash list of `key`, if any.
+std::vector<HashSource> page_hash_sources(const AssetTable& table, std::string_view key);
 
 }  // namespace kavru

@@ -1,11 +1,115 @@
 #include "shell/gtk/local_scheme.h"
 
+#include <exception>
+
+#include "shell/gtk/gobject_ptr.h"
+
 namespace kavru::gtk {
 
-void install_local_scheme(WebKitWebContext* /*web_context*/,
-                          std::shared_ptr<const AppContext> /*context*/,
-                          std::string /*allowed_origin*/) {
-  // TODO(local content)
+namespace {
+
+// What every request of one registration shares.
+struct LocalScheme {
+  std::shared_ptr<const AppContext> context;
+  std::string allowed_origin;
+};
+
+// One request on its way: created and destroyed on the main thread; the
+// worker only reads the copies and writes `response`.
+struct LocalJob {
+  GObjectPtr<WebKitURISchemeRequest> request;
+  std::string url;
+  std::string allowed_origin;
+  std::shared_ptr<const AppContext> context;
+  LocalResponse response;
+};
+
+LocalResponse internal_error(const std::string& allowed_origin, std::string message) {
+  LocalResponse response;
+  response.status = 500;
+  response.headers = {{"Content-Type", "text/plain"},
+                      {"Access-Control-Allow-Origin", allowed_origin}};
+  response.body = std::move(message);
+  return response;
+}
+
+void finish_on_main_thread(LocalJob* job) {
+  const LocalResponse& response = job->response;
+  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+  GObjectPtr<GInputStream> stream =
+      GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> reply = GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response.headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  if (const std::string* type = response.header("Content-Type")) {
+    webkit_uri_scheme_response_set_content_type(reply.get(), type->c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes `headers`
+  webkit_uri_scheme_request_finish_with_response(job->request.get(), reply.get());
+}
+
+void serve_on_worker(gpointer data, gpointer /*pool_data*/) {
+  auto* job = static_cast<LocalJob*>(data);
+  try {
+    const AppContext& context = *job->context;
+    if (!context.assets || !context.config) {
+      job->response = internal_error(job->allowed_origin, "local content is not available");
+    } else {
+      job->response = serve_local_request(job->url, job->allowed_origin, *context.assets,
+                                          context.config->security);
+    }
+  } catch (const std::exception& error) {
+    job->response = internal_error(job->allowed_origin, error.what());
+  }
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      +[](gpointer finished) -> gboolean {
+        finish_on_main_thread(static_cast<LocalJob*>(finished));
+        return G_SOURCE_REMOVE;
+      },
+      job, +[](gpointer finished) { delete static_cast<LocalJob*>(finished); });
+}
+
+// Shared by every web view for the life of the process.
+GThreadPool* worker_pool() {
+  static GThreadPool* pool = g_thread_pool_new(serve_on_worker, nullptr,
+                                               static_cast<gint>(g_get_num_processors()), FALSE,
+                                               nullptr);
+  return pool;
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* scheme = static_cast<const LocalScheme*>(data);
+  try {
+    auto* job = new LocalJob{GObjectPtr<WebKitURISchemeRequest>::retain(request),
+                             webkit_uri_scheme_request_get_uri(request), scheme->allowed_origin,
+                             scheme->context, {}};
+    g_thread_pool_push(worker_pool(), job, nullptr);
+  } catch (const std::exception& error) {
+    GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, error.what());
+    webkit_uri_scheme_request_finish_error(request, failure);
+    g_error_free(failure);
+  }
+}
+
+}  // namespace
+
+void install_local_scheme(WebKitWebContext* web_context, std::shared_ptr<const AppContext> context,
+                          std::string allowed_origin) {
+  // Secure, so that pages of an https origin may load it and its pages are a
+  // secure context; CORS-enabled, so that the allowed origin may fetch it.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kLocalScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kLocalScheme);
+  webkit_web_context_register_uri_scheme(
+      web_context, kLocalScheme, on_request,
+      new LocalScheme{std::move(context), std::move(allowed_origin)},
+      +[](gpointer data) { delete static_cast<LocalScheme*>(data); });
 }
 
 }  // namespace kavru::gtk

@@ -4,15 +4,17 @@
 #include <memory>
 #include <string>
 
+#include "local_content/serve_local_request.h"
 #include "src/app_context.h"
 
 namespace kavru::gtk {
 
 // The local content scheme; its pages are served from the asset table.
-inline constexpr const char* kLocalScheme = "kavru";
+inline constexpr const char* kLocalScheme = kLocalSchemeName.data();
 
 // Registers the local content scheme on `web_context`, answering with
-// `allowed_origin` as Access-Control-Allow-Origin.
+// `allowed_origin` as Access-Control-Allow-Origin. Requests are served on a
+// shared pool of worker threads and finished on the main thread.
 void install_local_scheme(WebKitWebContext* web_context, std::shared_ptr<const AppContext> context,
                           std::string allowed_origin);
 

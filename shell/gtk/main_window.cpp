@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "local_content/allowed_origin.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/local_scheme.h"
 #include "shell/gtk/menu.h"
@@ -82,7 +83,7 @@ std::variant<bool, std::string> MainWindow::build() {
   apply_web_view_settings(web_view_, config_);
   tune_web_view(web_view_, detect_renderer());
 
-  install_local_scheme(web_context_.get(), shell_.start.context, "null");
+  install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(config_.url.value));
   install_bridge(*this, web_context_.get(), content_manager.get());
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();

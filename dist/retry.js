@@ -1,0 +1,1 @@
+document.getElementById("retry").addEventListener("click", function () { location.reload(); });

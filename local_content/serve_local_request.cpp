@@ -1,0 +1,122 @@
+#include "local_content/serve_local_request.h"
+
+#include <variant>
+
+#include "local_content/content_type.h"
+#include "local_content/page_policy.h"
+#include "local_content/text_decoding.h"
+
+namespace kavru {
+
+namespace {
+
+constexpr std::string_view kAllowOrigin = "Access-Control-Allow-Origin";
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// Header names are tokens; values are visible ASCII, obs-text, spaces and tabs.
+bool valid_header_name(std::string_view name) {
+  constexpr std::string_view kTokenPunctuation = "!#$%&'*+-.^_`|~";
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum && kTokenPunctuation.find(static_cast<char>(c)) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool valid_header_value(std::string_view value) {
+  for (unsigned char c : value) {
+    if (c != '\t' && (c < 0x20 || c == 0x7F)) return false;
+  }
+  return true;
+}
+
+LocalResponse failure(std::string_view allowed_origin, std::string message) {
+  LocalResponse response;
+  response.status = 500;
+  response.headers.emplace_back("Content-Type", "text/plain");
+  if (valid_header_value(allowed_origin)) {
+    response.headers.emplace_back(kAllowOrigin, allowed_origin);
+  }
+  response.body = std::move(message);
+  return response;
+}
+
+std::string asset_key(std::string_view path) {
+  return path.starts_with("/") ? std::string(path) : "/" + std::string(path);
+}
+
+// The first of the path, path.html, path/index.html and /index.html that the
+// table decodes, with its key.
+std::optional<std::pair<std::string, std::string>> look_up(const AssetTable& assets,
+                                                           const std::string& path) {
+  for (std::string key : {asset_key(path), asset_key(path + ".html"),
+                          asset_key(path + "/index.html"), std::string("/index.html")}) {
+    if (auto bytes = read_asset(assets, key)) return std::pair{std::move(key), std::move(*bytes)};
+  }
+  return std::nullopt;
+}
+
+std::string requested_path(std::string_view url) {
+  url = url.substr(0, url.find_first_of("?#"));
+  std::string_view path = url.starts_with(kLocalOriginPrefix) ? url.substr(kLocalOriginPrefix.size())
+                                                              : std::string_view();
+  if (path.ends_with('/')) path.remove_suffix(1);
+  std::string decoded = utf8_lossy(percent_decode(path));
+  if (decoded.empty()) return "index.html";
+  if (decoded.starts_with('/')) decoded.erase(0, 1);
+  return decoded;
+}
+
+}  // namespace
+
+const std::string* LocalResponse::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+LocalResponse serve_local_request(std::string_view url, std::string_view allowed_origin,
+                                  const AssetTable& assets, const SecurityConfig& security) {
+  const std::string path = requested_path(url);
+  auto found = look_up(assets, path);
+  if (!found) return failure(allowed_origin, "asset not found: " + path);
+  auto& [key, bytes] = *found;
+
+  LocalResponse response;
+  response.headers.emplace_back(kAllowOrigin, allowed_origin);
+  for (const auto& [name, value] : security.extra_headers) response.headers.emplace_back(name, value);
+
+  if (ends_with(key, ".html")) {
+    std::string page = utf8_lossy(bytes);
+    if (security.csp) {
+      auto policed = apply_page_policy(page, *security.csp, page_hash_sources(assets, key));
+      if (auto* error = std::get_if<NonceError>(&policed)) {
+        return failure(allowed_origin, error->message);
+      }
+      auto& result = std::get<PolicedPage>(policed);
+      page = std::move(result.page);
+      response.headers.emplace_back("Content-Security-Policy", std::move(result.header));
+    }
+    response.body = std::move(page);
+  } else {
+    response.body = std::move(bytes);
+  }
+  response.headers.emplace_back("Content-Type", choose_content_type(path, response.body));
+
+  for (const auto& [name, value] : response.headers) {
+    if (!valid_header_name(name)) return failure(allowed_origin, "invalid header name: " + name);
+    if (!valid_header_value(value)) {
+      return failure(allowed_origin, "invalid header value for " + name);
+    }
+  }
+  return response;
+}
+
+}  // namespace kavru
