@@ -13,10 +13,14 @@ shot="$(pwd)/kavru-pos-screenshot.png"
 xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
   build/kavru-pos & pid=$!
   for i in $(seq 1 100); do
-    win=$(xdotool search --pid $pid --name "Kavru POS" 2>/dev/null | head -n1)
+    win=$(xdotool search --onlyvisible --pid $pid --name "^Kavru POS$" 2>/dev/null | head -n1)
     [ -n "$win" ] && break; sleep 0.1
   done
   sleep 5
   import -window "$win" "$1"
   kill -TERM $pid; wait $pid' sh "$shot"
+if [ ! -s "$shot" ]; then
+  echo "No display: ran Kavru POS under Xvfb, but taking the screenshot failed" >&2
+  exit 1
+fi
 echo "No display: ran Kavru POS under Xvfb and saved a screenshot of its window to $shot"

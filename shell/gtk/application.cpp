@@ -8,6 +8,7 @@
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/performance_tuning.h"
+#include "shell/gtk/single_instance.h"
 #include "shell/shell.h"
 #include "src/app_menu.h"
 #include "src/fatal.h"
@@ -20,6 +21,7 @@ namespace {
 // configuration marked for creation, in order.
 void on_activate(GtkApplication*, gpointer data) {
   auto& shell = *static_cast<gtk::ShellState*>(data);
+  if (gtk::present_running_window(shell.application)) return;  // a second start
   for (const auto& entry : shell.start.context->config->windows) {
     if (!entry.create) continue;
     auto created = gtk::MainWindow::create(shell, entry);
@@ -47,9 +49,13 @@ std::string run_shell(ShellStart start) {
   shell.start = std::move(start);
   const AppContext& context = *shell.start.context;
 
-  shell.application =
-      gtk_application_new(context.config->identity.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+  shell.application = gtk_application_new(context.config->identity.identifier.c_str(),
+                                           G_APPLICATION_DEFAULT_FLAGS);
   if (!shell.application) return "unable to create the event loop";
+  if (gtk::claim_single_instance(G_APPLICATION(shell.application),
+                                 context.config->identity.identifier) ==
+      gtk::InstanceRole::secondary)
+    std::exit(0);
   g_set_application_name(context.package.name.c_str());
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
 

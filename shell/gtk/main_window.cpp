@@ -85,6 +85,7 @@ std::variant<bool, std::string> MainWindow::build() {
 
   install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(config_.url.value));
   install_bridge(*this, web_context_.get(), content_manager.get());
+  offline_fallback_ = OfflineFallback::attach(web_view_);
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(window_, accelerators);

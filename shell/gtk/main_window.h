@@ -15,6 +15,7 @@
 
 #include "config/window_config.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/offline_fallback.h"
 #include "shell/gtk/shell_state.h"
 
 namespace kavru::gtk {
@@ -90,6 +91,7 @@ class MainWindow {
   std::vector<std::string> pending_scripts_;
   SideButtonState side_buttons_;
   bool folder_input_hint_ = false;
+  std::unique_ptr<OfflineFallback> offline_fallback_;
 };
 
 }  // namespace kavru::gtk

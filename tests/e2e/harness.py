@@ -273,3 +273,82 @@ def screenshot(window_id, path):
     subprocess.run(["import", "-window", str(window_id), path], check=True,
                    capture_output=True)
     return path
+
+
+class SessionBus:
+    """A private D-Bus session bus, as dbus-run-session would give a login."""
+
+    def __init__(self):
+        self.proc = None
+        self.address = None
+
+    def __enter__(self):
+        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                     start_new_session=True)
+        self.address = self.proc.stdout.readline().strip()
+        return self
+
+    def __exit__(self, *exc):
+        os.killpg(self.proc.pid, signal.SIGKILL)
+        self.proc.wait(timeout=10)
+        self.proc.stdout.close()
+
+    def env(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address}
+
+
+# An address that leads nowhere: the program runs without a session bus (and
+# does not start one through X11 autolaunch either).
+NO_SESSION_BUS = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/kavru-e2e-bus"}
+
+
+def probe_lines(app):
+    """The JSON lines the e2e program's load probe wrote so far."""
+    out = []
+    for line in app.stderr().splitlines():
+        if line.startswith("KAVRU-PROBE "):
+            out.append(json.loads(line[len("KAVRU-PROBE "):]))
+    return out
+
+
+def wait_probe(app, predicate, timeout=30, what="page"):
+    """Waits for a probe line matching `predicate` and returns it."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for line in probe_lines(app):
+            if predicate(line):
+                return line
+        time.sleep(0.2)
+    raise TimeoutError("no %s within %ss; probe saw: %s" % (what, timeout, probe_lines(app)))
+
+
+def visible_windows(name="Kavru POS"):
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                         capture_output=True, text=True).stdout
+    return [line for line in out.split() if line.strip()]
+
+
+def root_window():
+    out = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True, check=True).stdout
+    for word in out.split():
+        if word.startswith("0x"):
+            return str(int(word, 16))
+    raise RuntimeError("no root window id")
+
+
+def wait_visible_window(timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        windows = visible_windows()
+        if windows:
+            return windows[0]
+        time.sleep(0.1)
+    raise TimeoutError("no visible window")
+
+
+def click_in_view(view_offset, x, y):
+    """Clicks at (x, y) of the web view of the visible program window."""
+    window = wait_visible_window()
+    xdotool("mousemove", "--window", window, int(view_offset["x"] + x),
+            int(view_offset["y"] + y), "click", "1")

@@ -1,0 +1,42 @@
+# Desktop integration and the Debian package: `cmake --install` puts the
+# program, its desktop entry, AppStream metadata and hicolor icons in place;
+# `cpack -G DEB` packs the same tree.
+include(GNUInstallDirs)
+
+set(KAVRU_APP_ID "ve.dudoreri.viveviz")
+set(KAVRU_EXECUTABLE "kavru-pos")
+# GTK names the window class after the program name with its first letter
+# raised; the task bar groups windows with the launcher by it.
+set(KAVRU_WM_CLASS "Kavru-pos")
+
+set(kavru_packaging_out ${PROJECT_BINARY_DIR}/packaging)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/${KAVRU_APP_ID}.desktop.in
+               ${kavru_packaging_out}/${KAVRU_APP_ID}.desktop @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/${KAVRU_APP_ID}.metainfo.xml.in
+               ${kavru_packaging_out}/${KAVRU_APP_ID}.metainfo.xml @ONLY)
+
+install(FILES ${kavru_packaging_out}/${KAVRU_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${kavru_packaging_out}/${KAVRU_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;256x256")
+  list(GET icon 0 source)
+  list(GET icon 1 size)
+  install(FILES ${PROJECT_SOURCE_DIR}/icons/${source}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
+          RENAME ${KAVRU_APP_ID}.png)
+endforeach()
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "kavru-pos")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "Kavru")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Point-of-sale desktop for the Kavru POS web application")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kavru <support@kavru.uz>")
+set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "amd64")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME "kavru-pos_${PROJECT_VERSION}_amd64.deb")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,80 @@
+// Test-only: reports every finished and failed main-frame load on standard
+// error, one JSON line each, so tests can see pages that cannot talk to the
+// test server (the offline page's policy keeps the harness script out).
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "shell/gtk/load_observers.h"
+
+namespace {
+
+const std::string& probe_script() {
+  static const std::string script = [] {
+    std::ifstream file(KAVRU_PROBE_SCRIPT);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }();
+  return script;
+}
+
+void emit(const nlohmann::json& line) {
+  std::fprintf(stderr, "KAVRU-PROBE %s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  std::fflush(stderr);
+}
+
+struct PendingProbe {
+  std::string uri;
+  int view_x = 0;
+  int view_y = 0;
+};
+
+void page_described(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<PendingProbe*>(data);
+  nlohmann::json line{{"event", "finished"}, {"uri", pending->uri},
+                      {"view", {{"x", pending->view_x}, {"y", pending->view_y}}}};
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value) {
+    char* text = jsc_value_to_string(value);
+    line["page"] = nlohmann::json::parse(text, nullptr, false);
+    g_free(text);
+    g_object_unref(value);
+  } else {
+    line["probe_error"] = error ? error->message : "";
+    g_clear_error(&error);
+  }
+  emit(line);
+  delete pending;
+}
+
+void on_finished(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  auto* pending = new PendingProbe{uri ? uri : ""};
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  gtk_widget_translate_coordinates(GTK_WIDGET(view), toplevel, 0, 0, &pending->view_x,
+                                   &pending->view_y);
+  const std::string& script = probe_script();
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, page_described, pending);
+}
+
+void on_failed(WebKitWebView*, const char* uri, const GError* error) {
+  emit({{"event", "failed"},
+        {"uri", uri ? uri : ""},
+        {"domain", g_quark_to_string(error->domain)},
+        {"code", error->code},
+        {"message", error->message}});
+}
+
+const bool registered = [] {
+  kavru::gtk::add_load_observer({on_finished, on_failed});
+  return true;
+}();
+
+}  // namespace
