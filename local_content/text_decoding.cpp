@@ -62,7 +62,11 @@ std::string utf8_lossy(std::string_view bytes) {
     const auto lead = static_cast<std::uint8_t>(bytes[i]);
     const std::size_t length = sequence_length(lead);
     if (length == 1) {
-      out += bytes[i++];
+      // A run of ASCII, most of a page, is copied whole.
+      std::size_t end = i + 1;
+      while (end < bytes.size() && static_cast<std::uint8_t>(bytes[end]) < 0x80) ++end;
+      out.append(bytes.substr(i, end - i));
+      i = end;
       continue;
     }
     if (length == 0) {

@@ -7,6 +7,7 @@
 
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/main_window.h"
+#include "shell/gtk/performance_tuning.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/shell.h"
 #include "src/app_menu.h"
@@ -42,6 +43,7 @@ bool on_main_thread() { return getpid() == gettid(); }
 
 std::string run_shell(ShellStart start) {
   if (!on_main_thread()) fatal("the event loop must be created on the main thread");
+  gtk::apply_process_tuning(gtk::detect_renderer());
 
   gtk::ShellState shell;
   shell.start = std::move(start);

@@ -8,6 +8,7 @@
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/local_scheme.h"
 #include "shell/gtk/menu.h"
+#include "shell/gtk/performance_tuning.h"
 #include "shell/gtk/window_behaviours.h"
 
 namespace kavru::gtk {
@@ -80,6 +81,7 @@ std::variant<bool, std::string> MainWindow::build() {
                                            "website-policies", policies.get(), nullptr));
   if (!web_view_) return std::string("failed to create webview: no web view");
   apply_web_view_settings(web_view_, config_);
+  tune_web_view(web_view_, detect_renderer());
 
   install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(config_.url.value));
   install_bridge(*this, web_context_.get(), content_manager.get());

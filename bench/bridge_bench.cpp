@@ -1,0 +1,93 @@
+// The native side of one bridge call, in process: parsing what the transport
+// delivered, admission (and dispatch or refusal), and the answer sent back.
+#include <benchmark/benchmark.h>
+
+#include <optional>
+#include <string>
+
+#include "config/capability_table.h"
+#include "page_scripts/bridge_names.h"
+#include "shell/bridge_request.h"
+#include "shell/bridge_runtime.h"
+#include "shell/channel_group.h"
+
+namespace {
+
+using namespace kavru;
+
+constexpr const char* kKey = "0123456789abcdefghij";
+constexpr const char* kPageUrl = "http://127.0.0.1:18805/";
+
+// The program's own table and command groups, as the shell sets them up.
+struct Bridge {
+  CapabilityTable table = build_capability_table();
+  BridgeRuntime runtime{kKey, table, "kavru"};
+  Bridge() { runtime.groups().add(make_channel_group(runtime.channels())); }
+};
+
+BridgeHttpRequest endpoint_post(std::string_view encoded_command) {
+  BridgeHttpRequest request;
+  request.method = "POST";
+  request.path = "/" + std::string(encoded_command);
+  request.headers.add("Content-Type", "application/json");
+  request.headers.add(std::string(kInvokeKeyHeader), kKey);
+  request.headers.add("Origin", "http://127.0.0.1:18805");
+  request.headers.add("Referer", kPageUrl);
+  request.headers.add(std::string(kCallbackHeader), "3735928559");
+  request.headers.add(std::string(kErrorHeader), "4022250974");
+  request.body = "{}";
+  return request;
+}
+
+void over_endpoint(benchmark::State& state, std::string_view encoded_command) {
+  Bridge bridge;
+  const BridgeHttpRequest http = endpoint_post(encoded_command);
+  std::optional<BridgeHttpResponse> answer;
+  for (auto _ : state) {
+    auto parsed = parse_bridge_request(http);
+    bridge.runtime.admit("main", "main", std::get<BridgeRequest>(std::move(parsed)),
+                         [&answer](BridgeReply reply) { answer = response_for_reply(reply); });
+    benchmark::DoNotOptimize(answer);
+  }
+  if (!answer) state.SkipWithError("no reply");
+}
+
+void over_channel(benchmark::State& state, std::string_view command) {
+  Bridge bridge;
+  const std::string message =
+      std::string(R"({"cmd":")") + std::string(command) +
+      R"(","callback":3735928559,"error":4022250974,"payload":{},)"
+      R"("options":{"customProtocolIpcBlocked":true},")" + std::string(kInvokeKeyField) +
+      R"(":")" + kKey + R"("})";
+  std::string script;
+  for (auto _ : state) {
+    auto parsed = parse_channel_message(message, kPageUrl);
+    auto request = std::get<BridgeRequest>(std::move(parsed));
+    const auto callback = request.callback_id;
+    const auto error = request.error_id;
+    bridge.runtime.admit("main", "main", std::move(request), [&](BridgeReply reply) {
+      script = channel_reply_script(callback, error, reply);
+    });
+    benchmark::DoNotOptimize(script);
+  }
+  if (script.empty()) state.SkipWithError("no reply");
+}
+
+void BM_RefusedInvocationOverEndpoint(benchmark::State& state) {
+  over_endpoint(state, "plugin%3Awebview%7Cprint");
+}
+BENCHMARK(BM_RefusedInvocationOverEndpoint);
+void BM_ChannelFetchOverEndpoint(benchmark::State& state) {
+  over_endpoint(state, "plugin%3A__KAVRU_CHANNEL__%7Cfetch");
+}
+BENCHMARK(BM_ChannelFetchOverEndpoint);
+void BM_RefusedInvocationOverChannel(benchmark::State& state) {
+  over_channel(state, "plugin:webview|print");
+}
+BENCHMARK(BM_RefusedInvocationOverChannel);
+void BM_ChannelFetchOverChannel(benchmark::State& state) {
+  over_channel(state, kChannelFetchCommand);
+}
+BENCHMARK(BM_ChannelFetchOverChannel);
+
+}  // namespace

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Writes RESULTS.md from the JSON files that the benchmark scripts left in
+one results folder: a table per group with the program, its floor, its peer
+and the ratios, the machine, and the raw runs."""
+import argparse
+import datetime
+import json
+import os
+import platform
+import subprocess
+
+
+def load(folder, name):
+    path = os.path.join(folder, name)
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return json.load(f)
+
+
+def command_output(argv):
+    try:
+        return subprocess.run(argv, capture_output=True, text=True, timeout=30).stdout.strip()
+    except (OSError, subprocess.TimeoutExpired):
+        return ""
+
+
+def machine():
+    model = next((line.split(":", 1)[1].strip() for line in command_output(["lscpu"]).splitlines()
+                  if line.startswith("Model name")), platform.processor())
+    with open("/proc/meminfo") as f:
+        total_kib = int(next(line for line in f if line.startswith("MemTotal")).split()[1])
+    return [("CPU", model), ("Cores", str(os.cpu_count())), ("RAM", "%.1f GiB" % (total_kib / 2**20)),
+            ("Kernel", platform.release()),
+            ("WebKitGTK", command_output(["pkg-config", "--modversion", "webkit2gtk-4.1"])),
+            ("GTK", command_output(["pkg-config", "--modversion", "gtk+-3.0"])),
+            ("Chromium", command_output(["chromium", "--version"]) or "not installed"),
+            ("Date", datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"))]
+
+
+def ratio(value, base):
+    if value is None or not base:
+        return "–"
+    return "%.2f×" % (value / base)
+
+
+def table(header, rows):
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(str(cell).replace("|", "\\|") for cell in row) + " |"
+              for row in rows]
+    return "\n".join(lines)
+
+
+STARTUP_FIGURES = [
+    ("load_s", "Exec to load beacon (s)", "%.3f"),
+    ("frame_s", "Exec to first frame after load (s)", "%.3f"),
+    ("cpu_to_load_s", "CPU time to load (s)", "%.2f"),
+    ("cpu_after_load_s", "CPU time in the settle window after load (s)", "%.2f"),
+    ("idle_cpu_share", "Idle CPU from 1 s after load to the settle point (cores busy)", "%.3f"),
+    ("pss_mib", "PSS of the process tree (MiB)", "%.1f"),
+    ("rss_mib", "RSS of the process tree (MiB)", "%.1f"),
+    ("uss_mib", "USS (private pages) of the process tree (MiB)", "%.1f"),
+    ("footprint_mib", "Tree footprint, each page once (MiB)", "%.1f"),
+    ("processes", "Processes", "%d"),
+]
+
+
+def startup_section(data):
+    names = data["commands"]
+    summary = data["summary"]
+    out = ["## 1. Start-up and memory", "",
+           "%d counted runs per command (after one uncounted warm-up round), alternated in "
+           "rotating order, each with fresh HOME and XDG data, cache and config folders. Memory "
+           "and process count are read %.0f s after the load beacon; CPU time sums user and "
+           "system time of the whole tree (program and every helper process). Figures are "
+           "medians, with min–max in parentheses. Ratios are medians against the floor and against "
+           "Chromium. The GL shader cache is the one thing shared across runs (warmed by the "
+           "uncounted round), as on a till that has started before. PSS and USS move with "
+           "whatever else on the machine maps the same libraries (other WebKit programs of other "
+           "builds ran beside this bench); the footprint, which counts each physical page of the "
+           "tree once from /proc/<pid>/pagemap, does not." % (data["runs"], data["settle_s"]), ""]
+    header = ["Figure"] + names + ["kavru-pos / floor"]
+    if "chromium" in summary:
+        header.append("kavru-pos / chromium")
+    rows = []
+    for key, label, form in STARTUP_FIGURES:
+        row = [label]
+        medians = {}
+        for name in names:
+            figure = summary.get(name, {}).get(key)
+            if figure is None:
+                row.append("–")
+                continue
+            medians[name] = figure["median"]
+            row.append((form + " (" + form + "–" + form + ")") % (figure["median"], figure["min"],
+                                                                  figure["max"]))
+        row.append(ratio(medians.get("kavru-pos"), medians.get("floor")))
+        if "chromium" in summary:
+            row.append(ratio(medians.get("kavru-pos"), medians.get("chromium")))
+        rows.append(row)
+    out.append(table(header, rows))
+    out.append("")
+    def describe(name):
+        settings = " ".join("%s=%s" % item for item in data.get("env", {}).get(name, {}).items())
+        return "`%s`: `%s`" % (name, (settings + " " if settings else "") + " ".join(data["argv"][name]))
+    out.append("Commands: " + "; ".join(describe(n) for n in names))
+    for note in data.get("notes", []):
+        out += ["", "Note: " + note]
+    failed = {n: f for n, f in data.get("failures", {}).items() if f}
+    if failed:
+        out += ["", "Failed runs: " + "; ".join("%s: %s" % (n, ", ".join(f)) for n, f in failed.items())]
+    return out
+
+
+def startup_raw(data):
+    out = ["### Raw start-up runs", ""]
+    rows = []
+    for name in data["commands"]:
+        for index, run in enumerate(data["raw"][name], 1):
+            rows.append([name, index, "%.3f" % run["load_s"],
+                         "%.3f" % run["frame_s"] if run["frame_s"] else "–",
+                         "%.2f" % run["cpu_to_load_s"], "%.2f" % run["cpu_after_load_s"], "%.3f" % run.get("idle_cpu_share", 0),
+                         "%.1f" % run["pss_mib"], "%.1f" % run["rss_mib"], "%.1f" % run.get("uss_mib", 0),
+                         "%.1f" % run.get("footprint_mib", 0), run["processes"],
+                         ", ".join(run["process_names"])])
+    out.append(table(["Command", "Run", "Load (s)", "Frame (s)", "CPU to load (s)",
+                      "CPU after load (s)", "Idle cores busy", "PSS (MiB)", "RSS (MiB)", "USS (MiB)", "Footprint (MiB)", "Processes", "Process names"],
+                     rows))
+    return out
+
+
+def bridge_section(data):
+    out = ["## 2. Bridge round trip", "",
+           "In the real web view, %d invocations per series; sequential (each awaited before the "
+           "next) and burst (all issued at once, time per call = total / count). Microseconds "
+           "per call, median and 99th percentile over the series' calls (burst: over %d "
+           "bursts), pooled over %d launches of each program, alternated. The floor of each "
+           "transport is the bare floor window answering the same transport with no bridge "
+           "logic." % (data["count"], data["bursts"], data.get("rounds", 1)), ""]
+    rows = []
+    for entry in data["results"]:
+        floor = data["floors"].get(entry["floor"])
+        rows.append([entry["name"], entry["mode"], "%.1f" % entry["median_us"],
+                     "%.1f" % entry["p99_us"],
+                     "%.1f" % floor["median_us"] if floor else "–",
+                     "%.1f" % floor["p99_us"] if floor else "–",
+                     ratio(entry["median_us"], floor["median_us"] if floor else None),
+                     ": ".join(entry["reply"])])
+    out.append(table(["Invocation", "Mode", "Median (µs)", "p99 (µs)", "Floor median (µs)",
+                      "Floor p99 (µs)", "Median / floor", "Outcome in the page"], rows))
+    out += ["", "Notes: " + "; ".join(data.get("notes", [])) + ".", "",
+            "Raw: median of each launch (µs) — " + "; ".join(
+                "%s, %s: %s" % (entry["name"], entry["mode"],
+                                ", ".join("%.0f" % v for v in entry["launch_medians_us"]))
+                for entry in data["results"]) + "; floors: " + "; ".join(
+                "%s: %s" % (name, ", ".join("%.0f" % v for v in floor["launch_medians_us"]))
+                for name, floor in data["floors"].items())]
+    if data.get("message_phase_cpu_s"):
+        out += ["", "CPU seconds by process over the whole message-channel phase of each launch "
+                "(series, warm-ups and bursts; the same call counts for both programs' series "
+                "scaled by their number of series): " + "; ".join(
+                    "%s: %s" % (name, ", ".join("%s %s" % (process, "/".join(str(v) for v in values))
+                                                for process, values in per.items()))
+                    for name, per in data["message_phase_cpu_s"].items())]
+    return out
+
+
+def core_section(data):
+    out = ["## 3. Local content and admission, in process", "",
+           "Google Benchmark, %s repetitions; median real time per operation. A benchmark "
+           "labelled with a floor is divided by that floor's time." %
+           data.get("context", {}).get("repetitions", "several"), ""]
+    medians = {}
+    labels = {}
+    for entry in data["benchmarks"]:
+        if entry.get("aggregate_name") == "median":
+            name = entry["run_name"]
+            medians[name] = entry["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6}[entry["time_unit"]]
+            labels[name] = entry.get("label", "")
+    rows = []
+    for name, time_ns in medians.items():
+        floor = labels[name][len("floor: "):] if labels[name].startswith("floor: ") else ""
+        rows.append([name, "%.0f" % time_ns, floor or "–",
+                     "%.0f" % medians[floor] if floor in medians else "–",
+                     ratio(time_ns, medians.get(floor))])
+    out.append(table(["Benchmark", "Median (ns)", "Floor", "Floor (ns)", "Ratio"], rows))
+    return out
+
+
+def size_section(data):
+    out = ["## 4. Size", "", "Stripped executable (a stripped copy of the built one) and its "
+           "shared libraries: the direct (NEEDED) ones and every library the loader resolves, "
+           "with their total file size.", ""]
+    rows = []
+    base = data.get("floor")
+    for name, entry in data.items():
+        rows.append([name, "%.1f KiB" % (entry["stripped_bytes"] / 1024),
+                     len(entry["direct_libraries"]), entry["all_libraries"],
+                     "%.1f MiB" % (entry["all_libraries_bytes"] / 2**20),
+                     ratio(entry["stripped_bytes"], base["stripped_bytes"] if base else None)])
+    out.append(table(["Program", "Stripped size", "Direct libraries", "All libraries",
+                      "Libraries' size", "Size / floor"], rows))
+    out += [""] + ["- `%s` needs: %s" % (name, ", ".join(entry["direct_libraries"]))
+                   for name, entry in data.items() if name != "chromium"]
+    return out
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--results", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("--notes", help="a Markdown file appended under Findings")
+    args = parser.parse_args()
+    out = ["# Benchmark results", "",
+           "Written by `bench/run.sh`. The floor is the bare reference window "
+           "(`bench/floor_window.cpp`: one GTK window, one web view, defaults); the peer is "
+           "`chromium --app`. The machine is shared with other builds, so absolute times are "
+           "noisy; runs are alternated so that the ratios are measured side by side.", "",
+           "## Machine", "", table(["", ""], machine()), ""]
+    startup = load(args.results, "startup.json")
+    bridge = load(args.results, "bridge.json")
+    core = load(args.results, "core.json")
+    size = load(args.results, "size.json")
+    for data, section in ((startup, startup_section), (bridge, bridge_section),
+                          (core, core_section), (size, size_section)):
+        if data is not None:
+            out += section(data) + [""]
+    if args.notes and os.path.exists(args.notes):
+        with open(args.notes) as f:
+            out += [f.read().rstrip(), ""]
+    if startup is not None:
+        out += startup_raw(startup) + [""]
+    with open(args.output, "w") as f:
+        f.write("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

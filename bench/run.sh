@@ -1,0 +1,57 @@
+#!/bin/sh
+# Runs the whole benchmark suite and writes bench/RESULTS.md: start-up and
+# memory under Xvfb, the bridge round trip in the real web view, the core in
+# process, and size. Takes several minutes; not part of the tests.
+#   KAVRU_BENCH_BUILD_DIR (build-bench), KAVRU_BENCH_PORT (18805),
+#   KAVRU_BENCH_RUNS (9): start-up runs per command.
+set -eu
+cd "$(dirname "$0")/.."
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+BUILD="${KAVRU_BENCH_BUILD_DIR:-build-bench}"
+PORT="${KAVRU_BENCH_PORT:-18805}"
+RUNS="${KAVRU_BENCH_RUNS:-9}"
+RESULTS="$BUILD/bench-results"
+
+scripts/deps.sh
+if ! command -v chromium >/dev/null 2>&1; then
+  # The peer. Without it the start-up table has no Chromium column.
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends chromium ||
+    { $SUDO apt-get update -qq &&
+      DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends chromium; } ||
+    echo "bench: chromium could not be installed; its figures are skipped" >&2
+fi
+
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRU_BUILD_BENCH=ON \
+  -DKAVRU_BUILD_TESTS=OFF -DKAVRU_BENCH_PORT="$PORT"
+cmake --build "$BUILD" -j"$(nproc)"
+rm -rf "$RESULTS" && mkdir -p "$RESULTS"
+
+echo "bench: size" >&2
+python3 bench/size.py --build-dir "$BUILD" --output "$RESULTS/size.json"
+
+echo "bench: core, in process" >&2
+"$BUILD/bench/bench-core" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$RESULTS/core.json" --benchmark_out_format=json
+
+# One private session bus per group, so that no bus is autolaunched per run
+# and none outlives the bench; one Xvfb screen like the tests'.
+in_display() {
+  dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$@"
+}
+if [ -f bench/bridge.py ]; then
+  echo "bench: bridge round trip" >&2
+  in_display python3 bench/bridge.py --build-dir "$BUILD" --port "$PORT" \
+    --output "$RESULTS/bridge.json"
+fi
+echo "bench: start-up and memory ($RUNS runs per command)" >&2
+# Besides the three commands, variants that undo one tuning each (the program
+# keeps a value set in its environment), and the floor with compositing off.
+in_display python3 bench/startup.py --build-dir "$BUILD" --port "$PORT" --runs "$RUNS" \
+  --variant "kavru-pos, GL probe=kavru-pos:GDK_GL=" \
+  --variant "kavru-pos, overlay scrollbars=kavru-pos:GTK_OVERLAY_SCROLLING=1" \
+  --variant "floor, compositing off=floor:WEBKIT_DISABLE_COMPOSITING_MODE=1" \
+  --output "$RESULTS/startup.json"
+
+python3 bench/report.py --results "$RESULTS" --notes bench/FINDINGS.md --output bench/RESULTS.md
+echo "bench: wrote bench/RESULTS.md" >&2
