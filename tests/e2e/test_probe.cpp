@@ -90,6 +90,9 @@ void probe_local_bridge(WebKitWebView* view, const std::string& uri) {
 }
 
 void on_finished(WebKitWebView* view) {
+  // Xvfb has no camera or microphone: stand-ins let tests reach the
+  // permission decision at all.
+  webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view), TRUE);
   const char* uri = webkit_web_view_get_uri(view);
   auto* pending = new PendingProbe{uri ? uri : ""};
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
