@@ -223,15 +223,17 @@ class App:
         return self.proc.wait(timeout=timeout)
 
     def window_id(self, timeout=15):
+        """The program's mapped main window (GTK also owns an unmapped leader
+        window that carries the program's name)."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid),
-                                  "--name", "^Kavru POS$"], capture_output=True, text=True).stdout
-            ids = [line for line in out.split() if line.strip()]
-            if ids:
-                return ids[0]
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                  str(self.proc.pid), "--name", "^Kavru POS$"],
+                                 capture_output=True, text=True).stdout.split()
+            if out:
+                return out[0]
             time.sleep(0.1)
-        raise TimeoutError("no window")
+        raise TimeoutError("no main window")
 
     def signal(self, sig):
         self.proc.send_signal(sig)

@@ -89,20 +89,6 @@ def new_files(home):
     return out
 
 
-def main_window_id(app, timeout=15):
-    """The program's mapped top-level window (GTK also owns an unmapped
-    leader window that carries the same name)."""
-    def find():
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                              str(app.proc.pid), "--name", "^Kavru POS$"],
-                             capture_output=True, text=True).stdout.split()
-        return out
-    ids = wait_for(find, timeout)
-    if not ids:
-        raise TimeoutError("no window")
-    return ids[0]
-
-
 def visible_windows(app):
     return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.proc.pid)],
                           capture_output=True, text=True).stdout.split()

@@ -31,17 +31,6 @@ if (!window.recorded) {
 }
 """
 
-def main_window_id(app):
-    """The main window: the program's window titled "Kavru POS"."""
-    deadline = time.time() + 15
-    while time.time() < deadline:
-        for wid in window_names(app):
-            if window_names(app)[wid] == "Kavru POS":
-                return wid
-        time.sleep(0.1)
-    raise TimeoutError("no main window")
-
-
 def window_names(app):
     ids = subprocess.run(["xdotool", "search", "--pid", str(app.proc.pid), "."],
                          capture_output=True, text=True).stdout.split()
@@ -167,7 +156,7 @@ class BridgeRemotePage(unittest.TestCase):
 
     def test_press_on_drag_region_invokes_start_dragging_but_not_on_a_button(self):
         self.eval(RECORD_FETCHES + "window.recorded.length = 0;")
-        wid = main_window_id(self.app)
+        wid = self.app.window_id()
         # Find where the page's viewport sits inside the window: click on a
         # neutral spot until the page sees the press (the first one may only
         # focus the window).

@@ -6,7 +6,7 @@ import time
 import unittest
 
 from harness import App, PosServer, program_path
-from shell_support import SHELL_PAGE, main_window_id, page, start_on, wait_for, window_events
+from shell_support import SHELL_PAGE, page, start_on, wait_for, window_events
 
 
 class LifecycleTest(unittest.TestCase):
@@ -17,7 +17,7 @@ class LifecycleTest(unittest.TestCase):
     def test_closing_the_last_window_ends_with_status_zero(self):
         app = start_on(self.server, SHELL_PAGE)
         self.addCleanup(app.cleanup)
-        main_window_id(app)
+        app.window_id()
         page(self.server, "setTimeout(() => window.close(), 300); return 0")
         self.assertEqual(app.wait_exit(), 0)
         self.assertEqual([e["event"] for e in window_events(app)
@@ -29,7 +29,7 @@ class LifecycleTest(unittest.TestCase):
             with self.subTest(signal=sig.name):
                 app = start_on(self.server, SHELL_PAGE)
                 try:
-                    main_window_id(app)
+                    app.window_id()
                     app.signal(sig)
                     self.assertEqual(app.wait_exit(), 0)
                     self.assertEqual(window_events(app, "close-requested"), [])

@@ -43,18 +43,6 @@ class Image:
         return out
 
 
-def visible_window(app, timeout=15):
-    """The program's mapped top-level window (not GTK's hidden leader)."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.proc.pid),
-                              "--name", "^Kavru POS$"], capture_output=True, text=True).stdout
-        if out.split():
-            return out.split()[0]
-        time.sleep(0.1)
-    raise TimeoutError("no visible window")
-
-
 def capture(window, path, until, timeout=15):
     """Screenshots `window` until `until(image)` holds; returns the image."""
     deadline = time.time() + timeout
@@ -141,7 +129,7 @@ class OfflinePage(unittest.TestCase):
     def test_offline_page_renders_centred_and_retry_reloads_it(self):
         with PosServer() as server, App() as app:
             open_local_origin(server)
-            window = visible_window(app)
+            window = app.window_id()
             image = capture(window, SHOT, shows_offline_page)
             self.assertTrue(shows_offline_page(image), "offline page not shown styled: " + SHOT)
 
@@ -212,7 +200,7 @@ class FocusOutlineControl(unittest.TestCase):
             self.assertIn('<script src="retry.js"></script>', page)
             server.route("/local/no-retry.html", page.replace('<script src="retry.js"></script>', ""))
             navigate(server, "/local/no-retry.html")
-            window = visible_window(app)
+            window = app.window_id()
             path = "/tmp/kavru-control-%d.png" % os.getpid()
             image = capture(window, path, shows_offline_page)
             x, y = button_centre(image)
@@ -261,7 +249,7 @@ class OfflinePagePolicy(unittest.TestCase):
             self.assertTrue(violation["directive"].startswith("script-src"), violation)
             self.assertEqual(violation["blocked"], "inline")
 
-            window = visible_window(app)
+            window = app.window_id()
             image = capture(window, "/tmp/kavru-policy-%d.png" % os.getpid(), shows_offline_page)
             rows = button_rows(image)
             centre_y = (min(rows) + max(rows)) // 2

@@ -3,7 +3,7 @@ import time
 import unittest
 
 from harness import PosServer, xdotool
-from shell_support import (SHELL_PAGE, focus, main_window_id, page, start_on, test_reports,
+from shell_support import (SHELL_PAGE, focus, page, start_on, test_reports,
                            visible_windows, wait_for, window_events)
 
 EXPECTED_MENU = [
@@ -24,7 +24,7 @@ class MenuTest(unittest.TestCase):
         self.addCleanup(self.server.stop)
         self.app = start_on(self.server, SHELL_PAGE)
         self.addCleanup(self.app.cleanup)
-        self.window = main_window_id(self.app)
+        self.window = self.app.window_id()
 
     def focus_field(self, element_id="field"):
         focus(self.window)

@@ -6,7 +6,7 @@ import time
 import unittest
 
 from harness import PosServer, xdotool
-from shell_support import (SHELL_PAGE, focus, geometry, click_element, main_window_id, new_files,
+from shell_support import (SHELL_PAGE, focus, geometry, click_element, new_files,
                            page,
                            start_on, test_reports, visible_windows, wait_for,
                            web_process_pids)
@@ -23,7 +23,7 @@ class WindowTest(unittest.TestCase):
                           headers={"Content-Disposition": 'attachment; filename="a.txt"'})
         self.app = start_on(self.server, SHELL_PAGE)
         self.addCleanup(self.app.cleanup)
-        self.window = main_window_id(self.app)
+        self.window = self.app.window_id()
 
     def location(self):
         return page(self.server, "return location.pathname")

@@ -8,7 +8,7 @@ import time
 import unittest
 
 from harness import BUILD_DIR, PosServer, xdotool
-from shell_support import (SHELL_PAGE, geometry, main_window_id, page, start_on, wait_for,
+from shell_support import (SHELL_PAGE, geometry, page, start_on, wait_for,
                            window_events)
 
 SOURCE_X, SOURCE_Y = 40, 40  # left of the centred main window
@@ -35,7 +35,7 @@ class DragTest(unittest.TestCase):
         self.addCleanup(self.server.stop)
         self.app = start_on(self.server, SHELL_PAGE)
         self.addCleanup(self.app.cleanup)
-        self.window = main_window_id(self.app)
+        self.window = self.app.window_id()
         frame = geometry(self.window)
         self.view_x = frame["x"]
         self.view_y = frame["y"] + frame["height"] - page(self.server, "return innerHeight")
