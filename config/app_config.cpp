@@ -2,6 +2,10 @@
 
 namespace kavru {
 
+// Weak so that a test-only program variant can switch options of its own;
+// the shipped program changes nothing.
+__attribute__((weak)) void adjust_program_config(AppConfig& /*config*/) {}
+
 namespace {
 
 AppConfig make_config() {
@@ -26,6 +30,7 @@ AppConfig make_config() {
   config.packaging.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                             "icons/icon.ico"};
   config.packaging.minimum_macos_version = "10.13";
+  adjust_program_config(config);
   return config;
 }
 

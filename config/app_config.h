@@ -58,6 +58,10 @@ struct AppConfig {
 // the build (KAVRU_POS_URL).
 const AppConfig& app_config();
 
+// Called once on the assembled record; a no-op in the shipped program, test
+// program variants define their own.
+void adjust_program_config(AppConfig& config);
+
 // The POS web application's address. Defined per executable (see
 // src/pos_url.cpp), so that test variants can point at a loopback server.
 const char* pos_url();
