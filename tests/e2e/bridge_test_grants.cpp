@@ -28,6 +28,9 @@ void add_program_grants(CapabilityTable& table) {
         "plugin:window|no_such_command", "plugin:webview|set_webview_zoom", "plugin:nosuch|thing"}) {
     table.allowed[command] = grants;
   }
+#ifdef KAVRU_TEST_GRANT_PRINT
+  table.allowed["plugin:webview|print"] = grants;
+#endif
 }
 
 }  // namespace kavru

@@ -11,7 +11,7 @@ class ZoomKeys(unittest.TestCase):
     def setUp(self):
         self.server = PosServer().start()
         self.addCleanup(self.server.stop)
-        self.app = App(program=program_path("kavru-pos-e2e-zoom")).start()
+        self.app = App(program=program_path("kavru-pos-e2e-zoom-print")).start()
         self.addCleanup(self.app.cleanup)
         self.server.wait_beacon("loaded")
         self.window = self.app.window_id()

@@ -1,4 +1,4 @@
-// Test-only configuration: the program variant kavru-pos-e2e-zoom has the
+// Test-only configuration: the program variant kavru-pos-e2e-zoom-print has the
 // zoom keys switched on, so the zoom-key script can be exercised.
 #include "config/app_config.h"
 
