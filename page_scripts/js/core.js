@@ -2,8 +2,18 @@
   const internals = window.__KAVRU_INTERNALS__;
   const callbacks = new Map();
 
+  // Ids are drawn from the page's cryptographic random source a batch at a
+  // time: each invocation needs two, and one draw per id cost a typed array
+  // and a call into the random source each.
+  const idPool = new Uint32Array(256);
+  let idsLeft = 0;
   function uid() {
-    return window.crypto.getRandomValues(new Uint32Array(1))[0];
+    if (idsLeft === 0) {
+      window.crypto.getRandomValues(idPool);
+      idsLeft = idPool.length;
+    }
+    idsLeft -= 1;
+    return idPool[idsLeft];
   }
 
   function transformCallback(callback, once) {
