@@ -4,7 +4,7 @@
 
 #include "local_content/content_type.h"
 #include "local_content/page_policy.h"
-#include "local_content/text_decoding.h"
+#include "common/text_decoding.h"
 
 namespace kavru {
 

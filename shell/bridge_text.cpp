@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/text_decoding.h"
+#include "shell/acl/url.h"
+
 namespace kavru {
 
 namespace {
@@ -27,66 +30,6 @@ bool is_token_char(char c) {
   return is_alpha(c) || is_digit(c) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::uint16_t> default_port(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
-}
-
-bool is_special(std::string_view scheme) {
-  return default_port(scheme).has_value() || scheme == "file";
-}
-
-// Appends the UTF-8 text of `bytes`, replacing each invalid sequence with U+FFFD.
-std::string utf8_lossy(std::string_view bytes) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    auto b0 = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (b0 < 0x80) length = 1;
-    else if (b0 >= 0xC2 && b0 <= 0xDF) length = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      length = 3;
-      if (b0 == 0xE0) low = 0xA0;
-      if (b0 == 0xED) high = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      length = 4;
-      if (b0 == 0xF0) low = 0x90;
-      if (b0 == 0xF4) high = 0x8F;
-    }
-    if (length == 0) {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t good = 1;
-    while (good < length && i + good < bytes.size()) {
-      auto b = static_cast<unsigned char>(bytes[i + good]);
-      unsigned char lo = good == 1 ? low : 0x80, hi = good == 1 ? high : 0xBF;
-      if (b < lo || b > hi) break;
-      ++good;
-    }
-    if (good == length) {
-      out.append(bytes.substr(i, length));
-    } else {
-      out += kReplacement;  // a maximal invalid prefix becomes one replacement
-    }
-    i += good;
-  }
-  return out;
-}
-
 }  // namespace
 
 void HeaderMap::add(std::string name, std::string value) {
@@ -101,70 +44,16 @@ const std::string* HeaderMap::find(std::string_view name) const {
 }
 
 std::optional<ParsedUrl> parse_absolute_url(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
-  auto colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !is_alpha(text[0])) return std::nullopt;
-  for (char c : text.substr(0, colon)) {
-    if (!is_alpha(c) && !is_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-  }
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return std::nullopt;
-  }
-  ParsedUrl url;
-  url.scheme = lowered(text.substr(0, colon));
-  std::string_view rest = text.substr(colon + 1);
-  bool special = is_special(url.scheme);
-  if (rest.substr(0, 2) != "//") {
-    if (special && url.scheme != "file") return std::nullopt;
-    url.serialized = url.scheme + ":" + std::string(rest);
-    return url;
-  }
-  rest.remove_prefix(2);
-  auto authority_end = rest.find_first_of("/?#");
-  std::string_view authority = rest.substr(0, authority_end);
-  std::string_view tail = authority_end == std::string_view::npos ? "" : rest.substr(authority_end);
-  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  std::string_view host = authority;
-  std::string_view port_text;
-  if (auto port_colon = authority.rfind(':');
-      port_colon != std::string_view::npos && authority.find(']', port_colon) == std::string_view::npos) {
-    host = authority.substr(0, port_colon);
-    port_text = authority.substr(port_colon + 1);
-  }
-  if (host.empty() && special && url.scheme != "file") return std::nullopt;
-  for (char c : host) {
-    if (std::string_view(" #%/<>?@\\^|").find(c) != std::string_view::npos) return std::nullopt;
-  }
-  url.host = lowered(host);
-  if (!port_text.empty()) {
-    unsigned value = 0;
-    for (char c : port_text) {
-      if (!is_digit(c)) return std::nullopt;
-      value = value * 10 + static_cast<unsigned>(c - '0');
-      if (value > 65535) return std::nullopt;
-    }
-    if (default_port(url.scheme) != value) url.port = static_cast<std::uint16_t>(value);
-  }
-  url.serialized = url.scheme + "://" + url.host;
-  if (url.port) url.serialized += ":" + std::to_string(*url.port);
-  if (special && (tail.empty() || tail[0] != '/')) url.serialized += "/";
-  url.serialized += tail;
-  return url;
+  auto parsed = url::parse(text);
+  if (!parsed) return std::nullopt;
+  // Hosts of custom schemes are opaque and keep their case; origins compare
+  // them case-insensitively all the same.
+  return ParsedUrl{parsed->scheme, lowered(parsed->host.value_or("")), parsed->port,
+                   url::serialize(*parsed)};
 }
 
 std::string percent_decode_lossy(std::string_view text) {
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      bytes.push_back(text[i]);
-    }
-  }
-  return utf8_lossy(bytes);
+  return utf8_lossy(percent_decode(text));
 }
 
 bool is_visible_ascii(std::string_view value) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/text_decoding.h"
 #include "shell/acl/url_text.h"
 
 namespace kavru::url {
@@ -243,7 +244,7 @@ std::optional<std::string> parse_host(std::u32string_view input, bool is_opaque)
       if (c != '%' && is_forbidden_host(c)) return std::nullopt;
     return percent_encode(input, EncodeSet::C0Control);
   }
-  auto domain = to_code_points(percent_decode(to_utf8(input)));
+  auto domain = to_code_points(kavru::percent_decode(to_utf8(input)));
   auto ascii = domain_to_ascii(domain);
   if (!ascii) return std::nullopt;
   auto ascii_cps = to_code_points(*ascii);

@@ -16,7 +16,6 @@ enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo,
 bool in_encode_set(char32_t c, EncodeSet set);
 void append_percent_encoded(std::string& out, char32_t c, EncodeSet set);
 std::string percent_encode(std::u32string_view input, EncodeSet set);
-std::string percent_decode(std::string_view input);
 
 // RFC 3492 encoding of one label; empty when it cannot be encoded.
 std::string punycode_encode(std::u32string_view label);

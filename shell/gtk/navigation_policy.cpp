@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/app_config.h"
+#include "local_content/allowed_origin.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
 #include "window_scripts.h"
@@ -14,30 +15,6 @@
 namespace kavru::gtk {
 
 namespace {
-
-struct Origin {
-  std::string scheme, host;
-  int port = -1;
-  bool operator==(const Origin&) const = default;
-};
-
-std::optional<Origin> origin_of(const char* uri) {
-  if (!uri) return std::nullopt;
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return std::nullopt;
-  Origin origin;
-  origin.scheme = g_uri_get_scheme(parsed);
-  if (const char* host = g_uri_get_host(parsed)) {
-    char* lower = g_ascii_strdown(host, -1);
-    origin.host = lower;
-    g_free(lower);
-  }
-  origin.port = g_uri_get_port(parsed);
-  if (origin.port == -1 && origin.scheme == "http") origin.port = 80;
-  if (origin.port == -1 && origin.scheme == "https") origin.port = 443;
-  g_uri_unref(parsed);
-  return origin;
-}
 
 bool is_attachment(WebKitURIResponse* response) {
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
@@ -116,9 +93,9 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
   bool granted = false;
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
-    auto pos = origin_of(pos_url());
-    auto page = origin_of(webkit_web_view_get_uri(view));
-    granted = pos && page && *pos == *page;
+    const char* page_uri = webkit_web_view_get_uri(view);
+    const std::string pos = allowed_origin(pos_url());
+    granted = page_uri && pos != "null" && allowed_origin(page_uri) == pos;
   }
   if (granted) {
     webkit_permission_request_allow(request);

@@ -34,49 +34,39 @@ void emit(const nlohmann::json& line) {
   std::fflush(stderr);
 }
 
-struct PendingProbe {
-  std::string uri;
-  int view_x = 0;
-  int view_y = 0;
+// One probe line under way: what is known already, and the member under which
+// the page's answer goes.
+struct PendingLine {
+  nlohmann::json line;
+  const char* answer_key;
 };
 
-void page_described(GObject* view, GAsyncResult* result, gpointer data) {
-  auto* pending = static_cast<PendingProbe*>(data);
-  nlohmann::json line{{"event", "finished"}, {"uri", pending->uri},
-                      {"view", {{"x", pending->view_x}, {"y", pending->view_y}}}};
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+void complete(PendingLine* pending, JSCValue* value, GError* error) {
   if (value) {
     char* text = jsc_value_to_string(value);
-    line["page"] = nlohmann::json::parse(text, nullptr, false);
+    pending->line[pending->answer_key] = nlohmann::json::parse(text, nullptr, false);
     g_free(text);
     g_object_unref(value);
   } else {
-    line["probe_error"] = error ? error->message : "";
+    pending->line["probe_error"] = error ? error->message : "";
     g_clear_error(&error);
   }
-  emit(line);
+  emit(pending->line);
   delete pending;
 }
 
+void page_described(GObject* view, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  complete(static_cast<PendingLine*>(data), value, error);
+}
+
 void bridge_described(GObject* view, GAsyncResult* result, gpointer data) {
-  auto* uri = static_cast<std::string*>(data);
-  nlohmann::json line{{"event", "bridge"}, {"uri", *uri}};
   GError* error = nullptr;
   JSCValue* value =
       webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (value) {
-    char* text = jsc_value_to_string(value);
-    line["bridge"] = nlohmann::json::parse(text, nullptr, false);
-    g_free(text);
-    g_object_unref(value);
-  } else {
-    line["probe_error"] = error ? error->message : "";
-    g_clear_error(&error);
-  }
-  emit(line);
-  delete uri;
+  complete(static_cast<PendingLine*>(data), value, error);
 }
 
 // On local pages, also asks the bridge what it answers there.
@@ -86,19 +76,22 @@ void probe_local_bridge(WebKitWebView* view, const std::string& uri) {
   webkit_web_view_call_async_javascript_function(view, body.c_str(),
                                                  static_cast<gssize>(body.size()), nullptr,
                                                  nullptr, nullptr, nullptr, bridge_described,
-                                                 new std::string(uri));
+                                                 new PendingLine{{{"event", "bridge"}, {"uri", uri}},
+                                                                 "bridge"});
 }
 
 void on_finished(WebKitWebView* view) {
   // Xvfb has no camera or microphone: stand-ins let tests reach the
   // permission decision at all.
   webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view), TRUE);
-  const char* uri = webkit_web_view_get_uri(view);
-  auto* pending = new PendingProbe{uri ? uri : ""};
+  const char* raw_uri = webkit_web_view_get_uri(view);
+  const std::string uri = raw_uri ? raw_uri : "";
+  int view_x = 0, view_y = 0;
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  gtk_widget_translate_coordinates(GTK_WIDGET(view), toplevel, 0, 0, &pending->view_x,
-                                   &pending->view_y);
-  probe_local_bridge(view, pending->uri);
+  gtk_widget_translate_coordinates(GTK_WIDGET(view), toplevel, 0, 0, &view_x, &view_y);
+  auto* pending = new PendingLine{
+      {{"event", "finished"}, {"uri", uri}, {"view", {{"x", view_x}, {"y", view_y}}}}, "page"};
+  probe_local_bridge(view, uri);
   const std::string& script = probe_script();
   webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, page_described, pending);

@@ -5,7 +5,7 @@
 
 #include "local_content/allowed_origin.h"
 #include "local_content/content_type.h"
-#include "local_content/text_decoding.h"
+#include "common/text_decoding.h"
 
 namespace kavru {
 namespace {

@@ -1,4 +1,6 @@
 #pragma once
+// Byte-level text decoding shared by the local origin, the bridge endpoint
+// and the URL parser.
 #include <string>
 #include <string_view>
 

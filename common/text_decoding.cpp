@@ -1,4 +1,4 @@
-#include "local_content/text_decoding.h"
+#include "common/text_decoding.h"
 
 #include <cstdint>
 

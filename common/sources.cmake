@@ -1,0 +1,3 @@
+target_sources(kavru_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/text_decoding.cpp
+)
