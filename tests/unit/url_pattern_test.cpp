@@ -291,7 +291,7 @@ std::optional<std::string> run_case(const json& entry) {
 constexpr int kConformanceFloor = 336;
 
 TEST(UrlPatternConformance, PassesTheWebPlatformCases) {
-  std::ifstream file(KAVRU_SHARED_DIR "/testdata/urlpattern/urlpatterntestdata.json");
+  std::ifstream file(KAVRU_TEST_DATA_DIR "/urlpattern/urlpatterntestdata.json");
   ASSERT_TRUE(file) << "conformance data missing";
   json cases = json::parse(file);
   int passed = 0;
