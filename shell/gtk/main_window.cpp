@@ -15,12 +15,26 @@ namespace kavru::gtk {
 
 namespace {
 
-GObjectPtr<GdkPixbuf> default_icon(const AppContext& context) {
-  if (!context.default_window_icon) return {};
-  // The bytes are compiled in and live for the whole run, so no copy is made.
-  return GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
-      context.default_window_icon->data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr,
-      nullptr));
+// Every size of the icon, so that docks and task switchers need not scale the
+// smallest one up. The bytes are compiled in and live for the whole run, so
+// the images share them instead of copying.
+std::vector<GObjectPtr<GdkPixbuf>> window_icons(const AppContext& context) {
+  std::vector<GObjectPtr<GdkPixbuf>> icons;
+  for (const WindowIconImage& image : context.window_icons) {
+    icons.push_back(GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.size,
+                                 image.size, image.size * 4, nullptr, nullptr)));
+  }
+  return icons;
+}
+
+void set_window_icons(GtkWindow* window, const AppContext& context) {
+  auto icons = window_icons(context);
+  GList* list = nullptr;
+  for (const auto& icon : icons) list = g_list_append(list, icon.get());
+  // The window takes its own references to every image in the list.
+  gtk_window_set_icon_list(window, list);
+  g_list_free(list);
 }
 
 }  // namespace
@@ -70,7 +84,7 @@ std::variant<bool, std::string> MainWindow::build() {
   window_ = GTK_WINDOW(gtk_application_window_new(shell_.application));
   if (!window_) return std::string("failed to create window");
   gtk_window_set_title(window_, config_.title.value_or(kDefaultWindowTitle).c_str());
-  if (auto icon = default_icon(*shell_.start.context)) gtk_window_set_icon(window_, icon.get());
+  set_window_icons(window_, *shell_.start.context);
 
   web_context_ = make_web_context(shell_.start.context->config->identity.identifier);
   GObjectPtr<WebKitUserContentManager> content_manager =
