@@ -115,6 +115,7 @@ std::variant<bool, std::string> MainWindow::build() {
   install_page_policies(*this);
   install_key_routing(*this);
   install_side_buttons(*this);
+  install_context_menu_filter(*this);
   if (config_.drag_drop_enabled) drop_handler_ = std::make_unique<DropHandler>(*this);
 
   webkit_web_view_load_uri(web_view_, config_.url.value.c_str());

@@ -37,6 +37,9 @@ void install_page_policies(MainWindow& window);
 // the menu's shortcuts.
 void install_key_routing(MainWindow& window);
 
+// The context menu offers only what the window lets the page do.
+void install_context_menu_filter(MainWindow& window);
+
 // Side buttons reach the page as synthetic mouse events instead of the view.
 void install_side_buttons(MainWindow& window);
 
