@@ -52,6 +52,7 @@ MainWindow::MainWindow(ShellState& shell, const WindowConfig& config)
 
 MainWindow::~MainWindow() {
   drop_handler_.reset();
+  hang_guard_.reset();
   if (window_) {
     disconnect_all();
     GtkWidget* window = GTK_WIDGET(std::exchange(window_, nullptr));
@@ -100,6 +101,7 @@ std::variant<bool, std::string> MainWindow::build() {
   install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(config_.url.value));
   install_bridge(*this, web_context_.get(), content_manager.get());
   offline_fallback_ = OfflineFallback::attach(web_view_);
+  hang_guard_ = HangGuard::attach(*this);
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(window_, accelerators);
@@ -265,7 +267,11 @@ void MainWindow::on_load_changed(WebKitLoadEvent event) {
 }
 
 void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // A process ended on purpose stays ended, unless it was a hung page's.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API &&
+      !std::exchange(reload_after_termination_, false)) {
+    return;
+  }
   // Reloading from inside the termination signal races WebKit's own clean-up;
   // the next turn of the loop is safe.
   g_idle_add(
@@ -275,6 +281,12 @@ void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason rea
         return G_SOURCE_REMOVE;
       },
       g_object_ref(web_view_));
+}
+
+void MainWindow::end_web_process() {
+  if (!web_view_) return;
+  reload_after_termination_ = true;
+  webkit_web_view_terminate_web_process(web_view_);
 }
 
 void MainWindow::request_close() {
@@ -330,6 +342,7 @@ void MainWindow::toggle_maximized() {
 
 void MainWindow::on_destroy() {
   drop_handler_.reset();
+  hang_guard_.reset();
   disconnect_all();
   window_ = nullptr;
   web_view_ = nullptr;

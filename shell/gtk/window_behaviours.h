@@ -34,7 +34,7 @@ GObjectPtr<WebKitWebsitePolicies> make_website_policies();
 void install_page_policies(MainWindow& window);
 
 // Key presses go to the page first; only the ones it leaves unhandled reach
-// the menu's shortcuts.
+// the menu's shortcuts, except while the page does not answer.
 void install_key_routing(MainWindow& window);
 
 // The context menu offers only what the window lets the page do.
