@@ -100,7 +100,7 @@ std::variant<bool, std::string> MainWindow::build() {
 
   install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(config_.url.value));
   install_bridge(*this, web_context_.get(), content_manager.get());
-  offline_fallback_ = OfflineFallback::attach(web_view_);
+  offline_fallback_ = OfflineFallback::attach(web_view_, allowed_origin(config_.url.value));
   hang_guard_ = HangGuard::attach(*this);
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
