@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <utility>
+#include <vector>
+
+#include "local_content/allowed_origin.h"
 
 namespace kavru::offline {
 
@@ -34,7 +38,103 @@ bool is_network_failure(LoadError error) {
   return false;
 }
 
+constexpr std::chrono::seconds kLongestServerRetry{300};
+
+std::optional<long long> parse_digits(std::string_view text) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  long long value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<unsigned> month_number(std::string_view name) {
+  constexpr std::array<std::string_view, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  auto found = std::ranges::find(months, name);
+  if (found == months.end()) return std::nullopt;
+  return static_cast<unsigned>(found - months.begin()) + 1;
+}
+
+std::vector<std::string_view> date_tokens(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ' || text[i] == ',' || text[i] == '-') {
+      if (i > start) tokens.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return tokens;
+}
+
+// "08:49:37" as seconds into the day.
+std::optional<std::chrono::seconds> time_of_day(std::string_view text) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+  auto hours = parse_digits(text.substr(0, 2));
+  auto minutes = parse_digits(text.substr(3, 2));
+  auto seconds = parse_digits(text.substr(6, 2));
+  if (!hours || !minutes || !seconds || *hours > 23 || *minutes > 59 || *seconds > 60) {
+    return std::nullopt;
+  }
+  return std::chrono::seconds(*hours * 3600 + *minutes * 60 + *seconds);
+}
+
+// The three HTTP-date forms: "Sun, 06 Nov 1994 08:49:37 GMT",
+// "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994".
+std::optional<std::chrono::system_clock::time_point> parse_http_date(std::string_view text) {
+  std::vector<std::string_view> tokens = date_tokens(text);
+  std::string_view day_text, month_text, year_text, time_text;
+  if (tokens.size() == 6 && tokens[5] == "GMT") {
+    day_text = tokens[1], month_text = tokens[2], year_text = tokens[3], time_text = tokens[4];
+  } else if (tokens.size() == 5) {
+    month_text = tokens[1], day_text = tokens[2], time_text = tokens[3], year_text = tokens[4];
+  } else {
+    return std::nullopt;
+  }
+  auto day = parse_digits(day_text);
+  auto month = month_number(month_text);
+  auto year = parse_digits(year_text);
+  auto clock = time_of_day(time_text);
+  if (!day || !month || !year || !clock || day_text.size() > 2) return std::nullopt;
+  if (year_text.size() == 2) {
+    *year += *year < 70 ? 2000 : 1900;
+  } else if (year_text.size() != 4) {
+    return std::nullopt;
+  }
+  std::chrono::year_month_day date{std::chrono::year(static_cast<int>(*year)),
+                                   std::chrono::month(*month),
+                                   std::chrono::day(static_cast<unsigned>(*day))};
+  if (!date.ok()) return std::nullopt;
+  return std::chrono::sys_days(date) + *clock;
+}
+
 }  // namespace
+
+bool is_temporary_server_error(int status) {
+  return status == 502 || status == 503 || status == 504;
+}
+
+std::optional<std::chrono::seconds> parse_retry_after(std::string_view value,
+                                                      std::chrono::system_clock::time_point now) {
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  if (!value.empty() && std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; })) {
+    // Longer than any sane wait: the clamp takes it down anyway.
+    if (value.size() > 9) return kLongestServerRetry * 1000;
+    return std::chrono::seconds(*parse_digits(value));
+  }
+  auto date = parse_http_date(value);
+  if (!date) return std::nullopt;
+  auto ahead = std::chrono::ceil<std::chrono::seconds>(*date - now);
+  return std::max(ahead, std::chrono::seconds(0));
+}
+
+std::chrono::seconds server_retry_delay(unsigned attempt,
+                                        std::optional<std::chrono::seconds> retry_after) {
+  if (!retry_after) return retry_delay(attempt);
+  return std::clamp(*retry_after, retry_delay(0), kLongestServerRetry);
+}
 
 FailureResponse classify_failure(std::string_view uri, LoadError error) {
   if (is_web_address(uri) && is_network_failure(error)) return FailureResponse::show_offline_page;
@@ -48,7 +148,12 @@ std::chrono::seconds retry_delay(unsigned attempt) {
   return std::min(first * (1 << attempt), longest);
 }
 
-FallbackState::FallbackState(std::string local_origin) : local_origin_(std::move(local_origin)) {}
+FallbackState::FallbackState(std::string local_origin, std::string pos_origin)
+    : local_origin_(std::move(local_origin)), pos_origin_(std::move(pos_origin)) {}
+
+bool FallbackState::is_pos_address(std::string_view uri) const {
+  return !pos_origin_.empty() && is_web_address(uri) && allowed_origin(uri) == pos_origin_;
+}
 
 bool FallbackState::is_local(std::string_view uri) const {
   std::string_view root = local_origin_;
@@ -58,10 +163,10 @@ bool FallbackState::is_local(std::string_view uri) const {
   return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
-Actions FallbackState::wait_for_next_attempt() {
+Actions FallbackState::wait_for_next_attempt(std::optional<std::chrono::seconds> retry_after) {
   phase_ = Phase::waiting;
   Actions actions;
-  actions.arm_timer = retry_delay(attempt_);
+  actions.arm_timer = server_retry_delay(attempt_, retry_after);
   attempt_ = std::min(attempt_ + 1, 16u);
   return actions;
 }
@@ -76,6 +181,7 @@ std::pair<FailureResponse, Actions> FallbackState::on_load_failed(std::string_vi
     return {response, {}};
   }
   if (phase_ == Phase::online) attempt_ = 0;
+  cause_ = Cause::network;
   failed_address_ = std::string(uri);
   own_offline_load_pending_ = true;
   Actions actions = wait_for_next_attempt();
@@ -85,7 +191,9 @@ std::pair<FailureResponse, Actions> FallbackState::on_load_failed(std::string_vi
 }
 
 std::pair<NavigationVerdict, Actions> FallbackState::on_navigation(std::string_view uri) {
-  if (phase_ == Phase::online || !is_local(uri)) return {NavigationVerdict::allow, {}};
+  if (phase_ == Phase::online || cause_ != Cause::network || !is_local(uri)) {
+    return {NavigationVerdict::allow, {}};
+  }
   if (std::exchange(own_offline_load_pending_, false)) return {NavigationVerdict::allow, {}};
   phase_ = Phase::reloading;
   Actions actions;
@@ -94,10 +202,19 @@ std::pair<NavigationVerdict, Actions> FallbackState::on_navigation(std::string_v
   return {NavigationVerdict::replace_with_failed_address, actions};
 }
 
-Actions FallbackState::on_committed(std::string_view uri) {
+Actions FallbackState::on_committed(std::string_view uri, ServerAnswer answer) {
   if (is_local(uri)) {
     own_offline_load_pending_ = false;
     return {};
+  }
+  if (is_temporary_server_error(answer.status) && is_pos_address(uri)) {
+    // The server's own page stays on screen while it is asked again.
+    if (phase_ == Phase::online) attempt_ = 0;
+    cause_ = Cause::server_error;
+    failed_address_ = std::string(uri);
+    Actions actions = wait_for_next_attempt(answer.retry_after);
+    actions.stop_retrying = true;
+    return actions;
   }
   if (phase_ == Phase::online) return {};
   phase_ = Phase::online;
@@ -122,6 +239,18 @@ Actions FallbackState::on_network_available() {
   attempt_ = 0;
   Actions actions = on_timer();
   actions.stop_retrying = true;
+  return actions;
+}
+
+Actions FallbackState::on_answer_probe_result(ServerAnswer answer) {
+  if (phase_ != Phase::probing) return {};
+  if (answer.status <= 0 || answer.status >= 500) {
+    return wait_for_next_attempt(is_temporary_server_error(answer.status) ? answer.retry_after
+                                                                          : std::nullopt);
+  }
+  phase_ = Phase::reloading;
+  Actions actions;
+  actions.load = failed_address_;
   return actions;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // When the main window swaps a failed remote load for the offline page, and
-// how it tries the failed address again. Plain data in, decisions out: the
-// GTK glue feeds events in and carries out what comes back.
+// how it tries the failed address again. A "try again later" answer of the
+// POS application's own server (bad gateway, unavailable, gateway timeout)
+// is retried the same way, with the server's page left on screen. Plain data
+// in, decisions out: the GTK glue feeds events in and carries out what comes
+// back.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -49,6 +52,34 @@ FailureResponse classify_failure(std::string_view uri, LoadError error);
 // failure): 2 s, doubling, at most one minute.
 std::chrono::seconds retry_delay(unsigned attempt);
 
+// Whether an answer with this status means the server is down for a while:
+// 502, 503 and 504.
+bool is_temporary_server_error(int status);
+
+// The delay a Retry-After value asks for: delta-seconds or an HTTP-date (all
+// three forms), counted from `now`. Nothing for a value that is neither.
+std::optional<std::chrono::seconds> parse_retry_after(std::string_view value,
+                                                      std::chrono::system_clock::time_point now);
+
+// Delay before retrying a server that answered "try again later": its own
+// Retry-After when it gave one, kept between the first back-off step and five
+// minutes; else the back-off of retry_delay().
+std::chrono::seconds server_retry_delay(unsigned attempt,
+                                        std::optional<std::chrono::seconds> retry_after);
+
+// A main-frame answer as far as retrying needs to know: no status for pages
+// that did not come over HTTP.
+struct ServerAnswer {
+  int status = 0;
+  std::optional<std::chrono::seconds> retry_after;
+};
+
+// Why the failed address is being retried.
+enum class Cause {
+  network,       // unreachable: the offline page stands in for it
+  server_error,  // answered "try again later": its answer stays on screen
+};
+
 enum class Phase {
   online,     // nothing failed, or the failed address has loaded since
   waiting,    // offline page shown, retry timer armed
@@ -60,7 +91,7 @@ enum class Phase {
 struct Actions {
   bool show_offline_page = false;          // load the local origin's root
   std::optional<std::string> load;         // load this address
-  bool probe = false;                      // check reachability of failed_address()
+  bool probe = false;  // check failed_address(): connect for a network cause, ask for a server one
   std::optional<std::chrono::seconds> arm_timer;  // replaces any armed timer
   bool stop_retrying = false;              // disarm the timer, drop any probe
 };
@@ -69,10 +100,13 @@ enum class NavigationVerdict { allow, replace_with_failed_address };
 
 class FallbackState {
  public:
-  // `local_origin` is the root address of the local pages, e.g. "app://localhost/".
-  explicit FallbackState(std::string local_origin);
+  // `local_origin` is the root address of the local pages, e.g.
+  // "app://localhost/"; `pos_origin` the origin of the POS application, the
+  // only one whose server errors are retried.
+  explicit FallbackState(std::string local_origin, std::string pos_origin = {});
 
   Phase phase() const { return phase_; }
+  Cause cause() const { return cause_; }
   const std::string& failed_address() const { return failed_address_; }
   bool is_local(std::string_view uri) const;
 
@@ -83,17 +117,24 @@ class FallbackState {
   // for a failed address, navigating it again (its retry button) means that
   // address; the window's own load of the offline page passes.
   std::pair<NavigationVerdict, Actions> on_navigation(std::string_view uri);
-  // A main-frame load committed: a remote page means the address is back.
-  Actions on_committed(std::string_view uri);
+  // A main-frame load committed: a remote page means the address is back,
+  // unless its server answered "try again later".
+  Actions on_committed(std::string_view uri, ServerAnswer answer = {});
   Actions on_timer();
   Actions on_network_available();
   Actions on_probe_result(bool reachable);
+  // What the server answered when asked for the failed address (status 0:
+  // no answer at all). Any answer below 500 means it is back.
+  Actions on_answer_probe_result(ServerAnswer answer);
 
  private:
-  Actions wait_for_next_attempt();
+  Actions wait_for_next_attempt(std::optional<std::chrono::seconds> retry_after = {});
+  bool is_pos_address(std::string_view uri) const;
 
   std::string local_origin_;
+  std::string pos_origin_;
   Phase phase_ = Phase::online;
+  Cause cause_ = Cause::network;
   std::string failed_address_;
   unsigned attempt_ = 0;
   bool own_offline_load_pending_ = false;

@@ -59,6 +59,7 @@ AppContext assemble_context(const AssetTable& assets) {
   if (!version) fatal("the configured version is not a semantic version");
   context.package = {"Kavru POS", *version, "", "Kavru POS desktop wrapper", "kavru-pos"};
   context.default_window_icon = &kDefaultWindowIconRgba;
+  context.window_icons = kWindowIcons;
   context.capabilities = build_capability_table();
   context.assets = &assets;
   return context;

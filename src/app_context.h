@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "config/app_config.h"
 #include "config/capability_table.h"
+#include "config/window_icon.h"
 #include "local_content/asset_table.h"
 
 namespace kavru {
@@ -34,6 +36,7 @@ struct AppContext {
   const AppConfig* config = nullptr;
   PackageInfo package;
   const std::array<std::uint8_t, 4096>* default_window_icon = nullptr;  // 32x32 RGBA
+  std::span<const WindowIconImage> window_icons;  // every size, the default one first
   CapabilityTable capabilities;
   const AssetTable* assets = nullptr;
 };

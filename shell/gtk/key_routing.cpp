@@ -1,6 +1,8 @@
 // Page first: the web view takes every key press, and WebKit hands back the
 // ones the page leaves unhandled by delivering the same event to the window a
-// second time. Only then are the menu's shortcuts offered the key.
+// second time. Only then are the menu's shortcuts offered the key. A page
+// that does not answer never hands a key back, so meanwhile the shortcuts see
+// each key first.
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
 
@@ -8,8 +10,10 @@ namespace kavru::gtk {
 
 namespace {
 
-gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) {
   GtkWindow* window = GTK_WINDOW(widget);
+  if (static_cast<MainWindow*>(self)->keys_to_menu_first() && gtk_window_activate_key(window, event))
+    return TRUE;
   if (gtk_window_propagate_key_event(window, event)) return TRUE;
   if (gtk_window_activate_key(window, event)) return TRUE;
   gtk_bindings_activate_event(G_OBJECT(window), event);

@@ -15,12 +15,26 @@ namespace kavru::gtk {
 
 namespace {
 
-GObjectPtr<GdkPixbuf> default_icon(const AppContext& context) {
-  if (!context.default_window_icon) return {};
-  // The bytes are compiled in and live for the whole run, so no copy is made.
-  return GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
-      context.default_window_icon->data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr,
-      nullptr));
+// Every size of the icon, so that docks and task switchers need not scale the
+// smallest one up. The bytes are compiled in and live for the whole run, so
+// the images share them instead of copying.
+std::vector<GObjectPtr<GdkPixbuf>> window_icons(const AppContext& context) {
+  std::vector<GObjectPtr<GdkPixbuf>> icons;
+  for (const WindowIconImage& image : context.window_icons) {
+    icons.push_back(GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_new_from_data(image.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, image.size,
+                                 image.size, image.size * 4, nullptr, nullptr)));
+  }
+  return icons;
+}
+
+void set_window_icons(GtkWindow* window, const AppContext& context) {
+  auto icons = window_icons(context);
+  GList* list = nullptr;
+  for (const auto& icon : icons) list = g_list_append(list, icon.get());
+  // The window takes its own references to every image in the list.
+  gtk_window_set_icon_list(window, list);
+  g_list_free(list);
 }
 
 }  // namespace
@@ -38,6 +52,7 @@ MainWindow::MainWindow(ShellState& shell, const WindowConfig& config)
 
 MainWindow::~MainWindow() {
   drop_handler_.reset();
+  hang_guard_.reset();
   if (window_) {
     disconnect_all();
     GtkWidget* window = GTK_WIDGET(std::exchange(window_, nullptr));
@@ -70,7 +85,7 @@ std::variant<bool, std::string> MainWindow::build() {
   window_ = GTK_WINDOW(gtk_application_window_new(shell_.application));
   if (!window_) return std::string("failed to create window");
   gtk_window_set_title(window_, config_.title.value_or(kDefaultWindowTitle).c_str());
-  if (auto icon = default_icon(*shell_.start.context)) gtk_window_set_icon(window_, icon.get());
+  set_window_icons(window_, *shell_.start.context);
 
   web_context_ = make_web_context(shell_.start.context->config->identity.identifier);
   GObjectPtr<WebKitUserContentManager> content_manager =
@@ -85,7 +100,8 @@ std::variant<bool, std::string> MainWindow::build() {
 
   install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(config_.url.value));
   install_bridge(*this, web_context_.get(), content_manager.get());
-  offline_fallback_ = OfflineFallback::attach(web_view_);
+  offline_fallback_ = OfflineFallback::attach(web_view_, allowed_origin(config_.url.value));
+  hang_guard_ = HangGuard::attach(*this);
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(window_, accelerators);
@@ -101,6 +117,7 @@ std::variant<bool, std::string> MainWindow::build() {
   install_page_policies(*this);
   install_key_routing(*this);
   install_side_buttons(*this);
+  install_context_menu_filter(*this);
   if (config_.drag_drop_enabled) drop_handler_ = std::make_unique<DropHandler>(*this);
 
   webkit_web_view_load_uri(web_view_, config_.url.value.c_str());
@@ -250,7 +267,11 @@ void MainWindow::on_load_changed(WebKitLoadEvent event) {
 }
 
 void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // A process ended on purpose stays ended, unless it was a hung page's.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API &&
+      !std::exchange(reload_after_termination_, false)) {
+    return;
+  }
   // Reloading from inside the termination signal races WebKit's own clean-up;
   // the next turn of the loop is safe.
   g_idle_add(
@@ -260,6 +281,12 @@ void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason rea
         return G_SOURCE_REMOVE;
       },
       g_object_ref(web_view_));
+}
+
+void MainWindow::end_web_process() {
+  if (!web_view_) return;
+  reload_after_termination_ = true;
+  webkit_web_view_terminate_web_process(web_view_);
 }
 
 void MainWindow::request_close() {
@@ -315,6 +342,7 @@ void MainWindow::toggle_maximized() {
 
 void MainWindow::on_destroy() {
   drop_handler_.reset();
+  hang_guard_.reset();
   disconnect_all();
   window_ = nullptr;
   web_view_ = nullptr;

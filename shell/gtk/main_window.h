@@ -15,6 +15,7 @@
 
 #include "config/window_config.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/hang_guard.h"
 #include "shell/gtk/offline_fallback.h"
 #include "shell/gtk/shell_state.h"
 
@@ -57,6 +58,13 @@ class MainWindow {
   // Raises a window event for page listeners.
   void raise_event(std::string_view word, const nlohmann::json& payload);
 
+  // Whether keys must reach the menu's shortcuts before the page: only
+  // while the page does not answer.
+  bool keys_to_menu_first() const { return hang_guard_ && hang_guard_->keys_to_menu_first(); }
+  // Ends the web process of a page that does not answer; the page then
+  // reloads as after a crash.
+  void end_web_process();
+
   // Asks the window to close, as its close button does.
   void request_close();
   void toggle_full_screen();
@@ -92,6 +100,8 @@ class MainWindow {
   SideButtonState side_buttons_;
   bool folder_input_hint_ = false;
   std::unique_ptr<OfflineFallback> offline_fallback_;
+  std::unique_ptr<HangGuard> hang_guard_;
+  bool reload_after_termination_ = false;
 };
 
 }  // namespace kavru::gtk

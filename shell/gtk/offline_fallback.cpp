@@ -1,6 +1,8 @@
 #include "shell/gtk/offline_fallback.h"
 
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "shell/gtk/load_observers.h"
 #include "shell/gtk/local_scheme.h"
@@ -46,6 +48,15 @@ guint16 default_port(const std::string& uri) {
   return g_str_has_prefix(uri.c_str(), "https:") ? 443 : 80;
 }
 
+offline::ServerAnswer answer_of(guint status, SoupMessageHeaders* headers) {
+  offline::ServerAnswer answer{static_cast<int>(status), std::nullopt};
+  const char* retry_after = headers ? soup_message_headers_get_one(headers, "Retry-After") : nullptr;
+  if (retry_after) {
+    answer.retry_after = offline::parse_retry_after(retry_after, std::chrono::system_clock::now());
+  }
+  return answer;
+}
+
 }  // namespace
 
 void OfflineFallback::probe_finished(GObject* source, GAsyncResult* result, gpointer self) {
@@ -60,14 +71,36 @@ void OfflineFallback::probe_finished(GObject* source, GAsyncResult* result, gpoi
   if (!cancelled) static_cast<OfflineFallback*>(self)->on_probe_result(reachable);
 }
 
-std::unique_ptr<OfflineFallback> OfflineFallback::attach(WebKitWebView* view) {
-  return std::unique_ptr<OfflineFallback>(new OfflineFallback(view));
+// The answer is all that matters: the body is left unread, and a redirect is
+// an answer below 500 like any other.
+void OfflineFallback::answer_probe_finished(GObject* source, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  GInputStream* body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+  bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  g_clear_error(&error);
+  offline::ServerAnswer answer;
+  if (body) {
+    SoupMessage* message = soup_session_get_async_result_message(SOUP_SESSION(source), result);
+    answer = answer_of(soup_message_get_status(message), soup_message_get_response_headers(message));
+    g_object_unref(body);
+  }
+  if (cancelled) return;
+  auto* fallback = static_cast<OfflineFallback*>(self);
+  fallback->probe_cancellable_.reset();
+  fallback->apply(fallback->state_.on_answer_probe_result(answer));
 }
 
-OfflineFallback::OfflineFallback(WebKitWebView* view)
+std::unique_ptr<OfflineFallback> OfflineFallback::attach(WebKitWebView* view,
+                                                         std::string pos_origin) {
+  return std::unique_ptr<OfflineFallback>(new OfflineFallback(view, std::move(pos_origin)));
+}
+
+OfflineFallback::OfflineFallback(WebKitWebView* view, std::string pos_origin)
     : view_(view),
-      state_(local_origin_root()),
+      state_(local_origin_root(), std::move(pos_origin)),
       socket_client_(GObjectPtr<GSocketClient>::adopt(g_socket_client_new())),
+      http_session_(GObjectPtr<SoupSession>::adopt(
+          soup_session_new_with_options("timeout", kProbeTimeoutSeconds, nullptr))),
       view_signals_(view, this),
       monitor_signals_(g_network_monitor_get_default(), this) {
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
@@ -110,6 +143,13 @@ gboolean OfflineFallback::on_load_failed(const char* uri, const GError* error) {
 
 gboolean OfflineFallback::on_decide_policy(WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+      on_main_frame_response(webkit_response_policy_decision_get_response(response));
+    }
+    return FALSE;  // whether it is shown is the window's page policy
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -121,10 +161,16 @@ gboolean OfflineFallback::on_decide_policy(WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+void OfflineFallback::on_main_frame_response(WebKitURIResponse* response) {
+  last_answer_ = answer_of(webkit_uri_response_get_status_code(response),
+                           webkit_uri_response_get_http_headers(response));
+}
+
 void OfflineFallback::on_load_changed(WebKitLoadEvent event) {
+  if (event == WEBKIT_LOAD_STARTED) last_answer_ = {};
   if (event != WEBKIT_LOAD_COMMITTED) return;
   const char* uri = webkit_web_view_get_uri(view_);
-  apply(state_.on_committed(uri ? uri : ""));
+  apply(state_.on_committed(uri ? uri : "", std::exchange(last_answer_, {})));
 }
 
 void OfflineFallback::on_network_changed(gboolean available) {
@@ -146,7 +192,13 @@ void OfflineFallback::apply(const offline::Actions& actions) {
   if (!view_) return;  // the window is gone; nothing left to show
   if (actions.show_offline_page) webkit_web_view_load_uri(view_, local_origin_root().c_str());
   if (actions.load) webkit_web_view_load_uri(view_, actions.load->c_str());
-  if (actions.probe) start_probe();
+  if (actions.probe) {
+    if (state_.cause() == offline::Cause::server_error) {
+      start_answer_probe();
+    } else {
+      start_probe();
+    }
+  }
   if (actions.arm_timer) {
     if (timer_) g_source_remove(timer_);
     timer_ = g_timeout_add_seconds(static_cast<guint>(actions.arm_timer->count()),
@@ -164,6 +216,17 @@ void OfflineFallback::start_probe() {
   const std::string& address = state_.failed_address();
   g_socket_client_connect_to_uri_async(socket_client_.get(), address.c_str(), default_port(address),
                                  probe_cancellable_.get(), probe_finished, this);
+}
+
+void OfflineFallback::start_answer_probe() {
+  if (probe_cancellable_) g_cancellable_cancel(probe_cancellable_.get());
+  probe_cancellable_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
+  SoupMessage* message = soup_message_new("GET", state_.failed_address().c_str());
+  if (!message) return on_probe_result(false);
+  soup_message_add_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+  soup_session_send_async(http_session_.get(), message, G_PRIORITY_DEFAULT,
+                          probe_cancellable_.get(), answer_probe_finished, this);
+  g_object_unref(message);
 }
 
 void OfflineFallback::stop_retrying() {

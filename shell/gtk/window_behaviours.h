@@ -34,8 +34,11 @@ GObjectPtr<WebKitWebsitePolicies> make_website_policies();
 void install_page_policies(MainWindow& window);
 
 // Key presses go to the page first; only the ones it leaves unhandled reach
-// the menu's shortcuts.
+// the menu's shortcuts, except while the page does not answer.
 void install_key_routing(MainWindow& window);
+
+// The context menu offers only what the window lets the page do.
+void install_context_menu_filter(MainWindow& window);
 
 // Side buttons reach the page as synthetic mouse events instead of the view.
 void install_side_buttons(MainWindow& window);

@@ -1,0 +1,150 @@
+"""A page that stops answering does not lock the till."""
+import subprocess
+import time
+import unittest
+
+from harness import PosServer, xdotool
+from shell_support import focus, start_on, test_reports, wait_for
+
+QUESTION = "Sahifa javob bermayapti"
+
+LOOPING = """<!doctype html><title>Looping page</title>
+<input id="field" autofocus>
+<script>
+  fetch("/beacon/loaded", {method: "POST", body: JSON.stringify({href: location.href})})
+    .then(() => setTimeout(() => { for (;;) {} }, 300));
+</script>"""
+
+RECOVERED = """<!doctype html><title>Fresh page</title>
+<script>fetch("/beacon/fresh", {method: "POST", body: "1"});</script>"""
+
+BLOCKING = """<!doctype html><title>Busy page</title>
+<input id="field" autofocus>
+<script>
+  fetch("/beacon/loaded", {method: "POST", body: JSON.stringify({href: location.href})})
+    .then(() => setTimeout(() => {
+      const end = Date.now() + %d;
+      while (Date.now() < end) {}
+      fetch("/beacon/recovered", {method: "POST", body: "1"});
+    }, 300));
+</script>"""
+
+
+def question_windows():
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % QUESTION],
+                         capture_output=True, text=True).stdout
+    return out.split()
+
+
+def hang_states(app):
+    return [r["state"] for r in test_reports(app, "hang")]
+
+
+class HungPageTest(unittest.TestCase):
+    def start(self, routes):
+        self.server = PosServer().start()
+        self.addCleanup(self.server.stop)
+        for path, body in routes.items():
+            if callable(body):
+                self.server.routes[path] = body
+            else:
+                self.server.route(path, body)
+        self.app = start_on(self.server, "/hang/page.html")
+        self.addCleanup(self.app.cleanup)
+        self.window = self.app.window_id()
+        focus(self.window)
+
+    def loop_on_first_load(self):
+        loads = []
+
+        def serve(handler):
+            loads.append(1)
+            handler._send(200, LOOPING if len(loads) == 1 else RECOVERED)
+        self.start({"/hang/page.html": serve})
+        return loads
+
+    def press_until(self, state, timeout=20):
+        """Types into the page until the window reports `state`: WebKit
+        notices a hang when the page fails to take a key in time."""
+        deadline = time.time() + timeout
+        while state not in hang_states(self.app):
+            self.assertLess(time.time(), deadline, "no %r: %s" % (state, hang_states(self.app)))
+            xdotool("key", "a")
+            time.sleep(0.5)
+
+    def wait_unresponsive(self):
+        self.press_until("unresponsive")
+
+    def test_ctrl_q_quits_while_the_page_loops(self):
+        self.loop_on_first_load()
+        self.wait_unresponsive()
+        xdotool("key", "ctrl+q")
+        self.assertEqual(self.app.wait_exit(timeout=15), 0)
+
+    def test_the_question_comes_and_reload_gives_a_fresh_page(self):
+        loads = self.loop_on_first_load()
+        self.wait_unresponsive()
+        windows = [self.wait_question()]
+        self.assertTrue(wait_for(lambda: hang_states(self.app)[-1] == "question-shown"),
+                        hang_states(self.app))
+        # "Kutish" has the focus; "Qayta yuklash" is the next button.
+        focus(windows[0])
+        xdotool("key", "Tab", "space")
+        self.server.wait_beacon("fresh", timeout=30)
+        self.assertEqual(len(loads), 2)
+        self.assertTrue(wait_for(lambda: question_windows() == []))
+        self.assertIsNone(self.app.proc.poll())
+
+    def wait_question(self):
+        windows = wait_for(question_windows, timeout=25)
+        self.assertEqual(len(windows), 1, "the question is on screen")
+        return windows[0]
+
+    def test_wait_closes_the_question_and_asks_again(self):
+        self.loop_on_first_load()
+        self.wait_unresponsive()
+        question = self.wait_question()
+        focus(question)
+        xdotool("key", "space")
+        self.assertTrue(wait_for(lambda: question_windows() == []))
+        self.assertEqual(hang_states(self.app)[-1], "question-closed")
+        self.wait_question()
+        self.assertEqual(hang_states(self.app).count("question-shown"), 2)
+
+    def test_the_question_goes_by_itself_when_the_page_recovers(self):
+        self.start({"/hang/page.html": BLOCKING % 20000})
+        self.wait_unresponsive()
+        self.wait_question()
+        self.server.wait_beacon("recovered", timeout=30)
+        self.assertTrue(wait_for(lambda: question_windows() == [], timeout=15))
+        self.assertEqual(hang_states(self.app)[-2:], ["responsive", "question-closed"])
+        xdotool("key", "ctrl+q")
+        self.assertEqual(self.app.wait_exit(timeout=15), 0)
+
+    def test_a_page_busy_for_a_few_seconds_is_never_asked_about(self):
+        # Three seconds may pass before WebKit even calls the page
+        # unresponsive; six surely make it, and recover before the question.
+        for busy_ms, reported_unresponsive in [(3000, False), (6000, True)]:
+            with self.subTest(busy_ms=busy_ms):
+                self.start({"/hang/page.html": BLOCKING % busy_ms})
+                began = time.time()
+                if reported_unresponsive:
+                    self.wait_unresponsive()
+                else:
+                    xdotool("key", "a")
+                self.server.wait_beacon("recovered", timeout=20)
+                if reported_unresponsive:
+                    self.assertTrue(wait_for(lambda: "responsive" in hang_states(self.app)))
+                # The question would be due ten seconds after the hang began.
+                while time.time() < began + 14:
+                    self.assertEqual(question_windows(), [])
+                    time.sleep(0.5)
+                self.assertNotIn("question-shown", hang_states(self.app))
+                xdotool("key", "ctrl+q")
+                self.assertEqual(self.app.wait_exit(timeout=15), 0)
+                self.app.cleanup()
+                self.server.stop()
+
+
+if __name__ == "__main__":
+    unittest.main()
