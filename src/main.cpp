@@ -44,6 +44,11 @@ int main() {
   auto key = make_invoke_key();
   if (auto* error = std::get_if<InvokeKeyError>(&key)) fatal(std::strerror(error->error_number));
   std::string invoke_key = std::get<std::string>(std::move(key));
+#ifdef KAVRU_TEST_HOOKS
+  // Only test builds say the key, so that tests can search page-visible
+  // state for it; a search for a value the test does not know proves nothing.
+  report_to_test("invoke-key", invoke_key);
+#endif
 
   std::string transport_script = build_transport_script(invoke_key);
 

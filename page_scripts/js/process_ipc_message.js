@@ -5,7 +5,7 @@
     if (message instanceof ArrayBuffer || ArrayBuffer.isView(message) || Array.isArray(message)) {
       return { contentType: 'application/octet-stream', data: message };
     }
-    const data = JSON.stringify(message, (_key, value) => {
+    const data = jsonStringify(message, (_key, value) => {
       if (value instanceof Map) {
         return Object.fromEntries(value.entries());
       }

@@ -33,6 +33,26 @@ MainWindow* find_window(ShellState& shell, std::string_view label) {
   return window;
 }
 
+void report_invocation_to_test(ShellState& shell, std::string_view via, const BridgeRequest& request,
+                               const nlohmann::json& options) {
+  const auto& observe = shell.start.test_observer;
+  if (!observe) return;
+  nlohmann::json body;
+  if (const auto* bytes = std::get_if<RawBytes>(&request.body)) {
+    body = nlohmann::json::array();
+    for (unsigned char byte : bytes->bytes) body.push_back(byte);
+  } else {
+    body = std::get<nlohmann::json>(request.body);
+  }
+  const std::string* content_type = request.headers.find("Content-Type");
+  observe("invocation", {{"via", via},
+                         {"command", request.command},
+                         {"content_type", content_type ? nlohmann::json(*content_type) : nullptr},
+                         {"body_kind", std::holds_alternative<RawBytes>(request.body) ? "bytes" : "json"},
+                         {"body", body},
+                         {"options", options}});
+}
+
 PageScriptRunner page_script_runner(ShellState& shell) {
   return [&shell](std::string_view label, std::string script) {
     if (MainWindow* window = find_window(shell, label)) window->evaluate_script(std::move(script));

@@ -81,6 +81,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     return finish(request, response_for_parse_failure(*message));
   }
   if (!shell.bridge) return finish(request, response_for_parse_failure("the bridge is not set up"));
+  report_invocation_to_test(shell, "endpoint", std::get<BridgeRequest>(parsed), nullptr);
   auto pending = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(
       GObjectPtr<WebKitURISchemeRequest>::retain(request));
   // Replies come on the main thread; an invocation refused for its invoke key

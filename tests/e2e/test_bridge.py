@@ -5,31 +5,29 @@ import time
 import unittest
 
 from harness import App, PosServer, xdotool
+from shell_support import test_reports, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(HERE, "pages", "bridge", "index.html")) as f:
     BRIDGE_PAGE = f.read()
 
-# Records every fetch the page makes (the transport looks fetch up per call).
-RECORD_FETCHES = """
-if (!window.recorded) {
-  window.recorded = [];
-  const original = window.fetch;
-  window.fetch = function (url, init) {
-    if (String(url).startsWith('ipc:')) {
-      const headers = new Headers((init && init.headers) || {});
-      const body = init && init.body;
-      window.recorded.push({
-        url: String(url),
-        contentType: headers.get('Content-Type'),
-        bodyKind: body instanceof Uint8Array ? 'Uint8Array' : typeof body,
-        body: typeof body === 'string' ? body : null,
-      });
-    }
-    return original.apply(this, arguments);
-  };
-}
-"""
+with open(os.path.join(HERE, "pages", "bridge", "watched.html")) as f, \
+        open(os.path.join(HERE, "pages", "bridge", "watch.js")) as g:
+    WATCHED_PAGE = f.read().replace("__WATCH_SCRIPT__", g.read())
+
+
+def invocations(app):
+    """What reached admission so far (test builds report it, without the key)."""
+    return test_reports(app, "invocation")
+
+
+def wait_invocation(app, command, timeout=10):
+    """Waits until `command` reached admission; returns all invocations so far."""
+    found = wait_for(lambda: [i for i in invocations(app) if i["command"] == command], timeout)
+    if not found:
+        raise TimeoutError("%s never reached the bridge; saw %s" % (command, invocations(app)))
+    return invocations(app)
+
 
 def window_names(app):
     ids = subprocess.run(["xdotool", "search", "--pid", str(app.proc.pid), "."],
@@ -67,16 +65,12 @@ class BridgeRemotePage(unittest.TestCase):
         self.assertEqual(self.eval("return window.__KAVRU_INTERNALS__.__KAVRU_PATTERN__"),
                          {"pattern": "brownfield"})
 
-    def test_invoke_key_is_not_reachable_from_page_script(self):
-        key_hits = self.eval("""
-            const seen = JSON.stringify(Object.getOwnPropertyNames(window.__KAVRU_INTERNALS__));
-            return seen.includes('invoke') && !seen.toLowerCase().includes('invokekey');""")
-        self.assertTrue(key_hits)
-
     def test_print_is_refused_and_opens_no_dialog(self):
         self.assertEqual(self.eval(REJECTION % "window.print()"),
                          "Command plugin:webview|print not allowed by ACL")
-        time.sleep(0.5)
+        # A dialog would open before the command's reply; one more round trip
+        # through the bridge makes sure nothing queued before it is pending.
+        self.eval(REJECTION % "window.__KAVRU_INTERNALS__.invoke('greet')")
         names = window_names(self.app).values()
         self.assertIn("Kavru POS", names)
         self.assertFalse([name for name in names if "print" in name.lower()])
@@ -116,12 +110,21 @@ class BridgeRemotePage(unittest.TestCase):
 
     def test_wrong_invoke_key_gets_no_reply_and_one_stderr_line(self):
         before = self.app.stderr().count("invoke key mismatch")
-        outcome = self.eval("""
-            const request = fetch('ipc://localhost/greet', {method: 'POST', body: '{}', headers: {
+        self.eval("""
+            window.wrongKeyOutcome = 'no reply';
+            fetch('ipc://localhost/greet', {method: 'POST', body: '{}', headers: {
                 'Content-Type': 'application/json', 'Kavru-Invoke-Key': 'not the key',
-                'Kavru-Callback': '1', 'Kavru-Error': '2'}});
-            return await Promise.race([request.then(r => 'reply ' + r.status, e => 'failed'),
-                                       new Promise(r => setTimeout(() => r('no reply'), 1500))]);""")
+                'Kavru-Callback': '1', 'Kavru-Error': '2'}})
+              .then(r => { window.wrongKeyOutcome = 'reply ' + r.status; },
+                    e => { window.wrongKeyOutcome = 'failed'; });""")
+        self.assertTrue(wait_for(lambda: self.app.stderr().count("invoke key mismatch") > before))
+        # The refused request was decided; an invocation with the real key
+        # after it is answered on the same main thread, so a reply to the
+        # refused one would have come first.
+        marker, outcome = self.eval("""
+            const marker = await window.__KAVRU_INTERNALS__.invoke('greet').catch(e => e);
+            return [marker, window.wrongKeyOutcome];""")
+        self.assertEqual(marker, "Command greet not allowed by ACL")
         self.assertEqual(outcome, "no reply")
         lines = [l for l in self.app.stderr().splitlines() if "invoke key mismatch" in l]
         self.assertEqual(len(lines) - before, 1)
@@ -134,60 +137,67 @@ class BridgeRemotePage(unittest.TestCase):
                          ["undefined", "undefined", "undefined"])
 
     def test_message_channel_refuses_an_inner_frame_without_the_key(self):
-        before = self.app.stderr().count("invoke key mismatch")
+        before = sum('"guess"' in l for l in self.app.stderr().splitlines() if "invoke key mismatch" in l)
         self.eval("""
             const f = document.getElementById('inner').contentWindow;
-            f.webkit.messageHandlers.ipc.postMessage(JSON.stringify(
-                {cmd: 'greet', callback: 1, error: 2, payload: {}, options: {}, __KAVRU_INVOKE_KEY__: 'guess'}));
-            await new Promise(r => setTimeout(r, 300));""")
-        self.assertEqual(self.app.stderr().count("invoke key mismatch") - before, 1)
+            for (const [cmd, key] of [['greet', 'guess'], ['marker', 'marker guess']]) {
+              f.webkit.messageHandlers.ipc.postMessage(JSON.stringify(
+                  {cmd, callback: 1, error: 2, payload: {}, options: {}, __KAVRU_INVOKE_KEY__: key}));
+            }""")
+        # Messages are handled one after the other: once the second one
+        # reached admission, everything the first one caused is written.
+        wait_invocation(self.app, "marker")
+        lines = [l for l in self.app.stderr().splitlines() if "invoke key mismatch" in l]
+        self.assertEqual(sum('"guess"' in l for l in lines) - before, 1)
 
     def test_payload_encoding(self):
-        self.eval(RECORD_FETCHES + "window.recorded.length = 0;")
         self.eval(REJECTION % "window.__KAVRU_INTERNALS__.invoke('plugin:x|bytes', new Uint8Array([1, 2, 3]))")
         self.eval(REJECTION % """window.__KAVRU_INTERNALS__.invoke('plugin:x|map',
             {m: new Map([['a', 1], ['b', new Uint8Array([9])]]), own: {__KAVRU_TO_IPC_KEY__() { return 'mine'; }}})""")
-        recorded = self.eval("return window.recorded")
-        self.assertEqual(recorded[0]["url"], "ipc://localhost/plugin%3Ax%7Cbytes")
-        self.assertEqual(recorded[0]["contentType"], "application/octet-stream")
-        self.assertEqual(recorded[0]["bodyKind"], "Uint8Array")
-        self.assertEqual(recorded[1]["contentType"], "application/json")
-        self.assertEqual(recorded[1]["body"], '{"m":{"a":1,"b":[9]},"own":"mine"}')
+        seen = {i["command"]: i for i in invocations(self.app)}
+        self.assertEqual(
+            [seen["plugin:x|bytes"][k] for k in ("via", "content_type", "body_kind", "body")],
+            ["endpoint", "application/octet-stream", "bytes", [1, 2, 3]])
+        self.assertEqual(
+            [seen["plugin:x|map"][k] for k in ("via", "content_type", "body_kind", "body")],
+            ["endpoint", "application/json", "json", {"m": {"a": 1, "b": [9]}, "own": "mine"}])
 
     def test_press_on_drag_region_invokes_start_dragging_but_not_on_a_button(self):
-        self.eval(RECORD_FETCHES + "window.recorded.length = 0;")
         wid = self.app.window_id()
         # Find where the page's viewport sits inside the window: click on a
         # neutral spot until the page sees the press (the first one may only
         # focus the window).
-        self.eval("""window.lastDown = null;
-            document.addEventListener('mousedown', e => { window.lastDown = [e.clientX, e.clientY]; });""")
+        self.eval("""window.downs = [];
+            document.addEventListener('mousedown', e => {
+              window.downs.push([e.target.id, e.clientX, e.clientY]); });""")
         client = None
         for _ in range(5):
             xdotool("mousemove", "--window", wid, 900, 700)
             xdotool("click", 1)
-            time.sleep(0.6)
-            client = self.eval("return window.lastDown")
+            client = wait_for(lambda: self.eval("return window.downs[0]"), timeout=2)
             if client:
                 break
         self.assertIsNotNone(client)
-        dx, dy = 900 - client[0], 700 - client[1]
+        dx, dy = 900 - client[1], 700 - client[2]
         region = self.eval("""const r = document.getElementById('drag').getBoundingClientRect();
             return [r.left + 10, r.top + 10];""")
         button = self.eval("""const r = document.getElementById('inside').getBoundingClientRect();
             return [r.left + r.width / 2, r.top + r.height / 2];""")
         xdotool("mousemove", "--window", wid, int(button[0] + dx), int(button[1] + dy))
         xdotool("click", 1)
-        time.sleep(0.5)
-        self.assertEqual(self.eval("return window.recorded.map(r => r.url)"), [])
+        # The drag script's press handler runs before the page's own; once the
+        # page saw the press, an invocation it made is already under way, and
+        # a marker invoked now reaches the bridge after it.
+        self.assertTrue(wait_for(lambda: self.eval("return window.downs.some(d => d[0] === 'inside')")))
+        self.eval(REJECTION % "window.__KAVRU_INTERNALS__.invoke('marker-after-button')")
+        commands = [i["command"] for i in wait_invocation(self.app, "marker-after-button")]
+        self.assertNotIn("plugin:window|start_dragging", commands)
         xdotool("mousemove", "--window", wid, int(region[0] + dx), int(region[1] + dy))
-        time.sleep(0.6)  # no double click
+        time.sleep(0.6)  # apart from the last press, so that it is no double click
         xdotool("click", 1)
-        deadline = time.time() + 5
-        while time.time() < deadline and not self.eval("return window.recorded.length"):
-            time.sleep(0.1)
-        self.assertEqual(self.eval("return window.recorded.map(r => r.url)"),
-                         ["ipc://localhost/plugin%3Awindow%7Cstart_dragging"])
+        commands = [i["command"] for i in wait_invocation(self.app, "plugin:window|start_dragging")]
+        self.assertEqual(commands[commands.index("marker-after-button"):],
+                         ["marker-after-button", "plugin:window|start_dragging"])
 
 
 # A page whose policy keeps the bridge endpoint out: the transport falls back
@@ -201,34 +211,66 @@ class BridgeBlockedEndpoint(unittest.TestCase):
             server.route("/", BRIDGE_PAGE, headers=BLOCKED_POLICY)
             with open(os.path.join(HERE, "pages", "bridge", "reload.html")) as f:
                 server.route("/bridge/reload.html", f.read(), headers=BLOCKED_POLICY)
-            with App():
+            with App() as app:
                 server.wait_beacon("loaded")
-                # The transport serialises each message with JSON.stringify,
-                # looked up per call: watching it shows what the channel carries.
-                server.eval("""
-                    window.posted = [];
-                    const stringify = JSON.stringify;
-                    JSON.stringify = function (value) {
-                        const text = stringify.apply(JSON, arguments);
-                        if (value && value.__KAVRU_INVOKE_KEY__ !== undefined) {
-                            window.posted.push({cmd: value.cmd, options: value.options,
-                                                keyField: typeof value.__KAVRU_INVOKE_KEY__});
-                        }
-                        return text;
-                    };""")
                 first = server.eval(REJECTION % "window.print()")
                 second = server.eval(REJECTION % "window.__KAVRU_INTERNALS__.invoke('greet')")
+                # Answers at all: the message carried the right invoke key.
                 self.assertEqual(first, "Command plugin:webview|print not allowed by ACL")
                 self.assertEqual(second, "Command greet not allowed by ACL")
-                posted = server.eval("return window.posted")
-                self.assertEqual([p["cmd"] for p in posted], ["plugin:webview|print", "greet"])
-                self.assertTrue(all(p["options"]["customProtocolIpcBlocked"] for p in posted))
-                self.assertTrue(all(p["keyField"] == "string" for p in posted))
+                posted = [(i["via"], i["command"], i["options"]["customProtocolIpcBlocked"])
+                          for i in invocations(app)]
+                self.assertEqual(posted, [("channel", "plugin:webview|print", True),
+                                          ("channel", "greet", True)])
                 # A new document tries the bridge endpoint again.
                 # Leave time for the result of this script to reach the test first.
                 server.eval("setTimeout(() => location.replace('/bridge/reload.html'), 1000)")
                 self.assertEqual(server.wait_beacon("reloaded"),
-                                 {"fetches": 1, "result": "Command plugin:webview|print not allowed by ACL"})
+                                 {"refused": 1, "result": "Command plugin:webview|print not allowed by ACL"})
+
+
+class InvokeKeySecrecy(unittest.TestCase):
+    """A page that wraps everything the transport could hand its key to, as
+    early as a page can (an inline script in its head) and again after load,
+    never sees the key; nor is it anywhere in what the window can reach."""
+
+    def check_key_stays_in_the_transport(self, headers, via):
+        with PosServer() as server:
+            server.route("/", WATCHED_PAGE, headers=headers)
+            with App() as app:
+                during_load = server.wait_beacon("loaded")
+                after_load = server.eval("""
+                    kavruWatch.install();
+                    const settle = (p) => p.then(() => 'resolved', (e) => String(e));
+                    const outcomes = await Promise.all([
+                        settle(window.__KAVRU_INTERNALS__.invoke('greet', {b: [1]}, {headers: new Headers({'X-Test': 'w'})})),
+                        settle(window.__KAVRU_INTERNALS__.invoke('plugin:x|bytes', new Uint8Array([4]))),
+                    ]);
+                    kavruWatch.stop();
+                    return outcomes;""")
+                seen = server.eval("return kavruWatch.seenStrings()")
+                reachable = server.eval("return kavruWatch.reachableStrings(50000)")
+                key = test_reports(app, "invoke-key")[0]
+                reached = invocations(app)
+        # Answers at all: each invocation carried the real key.
+        refusals = ["Command greet not allowed by ACL", "Command plugin:x|bytes not allowed by ACL"]
+        self.assertEqual(during_load, refusals)
+        self.assertEqual(after_load, refusals)
+        self.assertCountEqual([(i["via"], i["command"]) for i in reached],
+                              [(via, "greet"), (via, "plugin:x|bytes")] * 2)
+        # The wrappers and the walk work: they see what the page put there.
+        self.assertEqual(len(key), 20)
+        self.assertTrue([text for text in seen if "the wrappers are live" in text])
+        self.assertIn("a string only the object walk finds", reachable)
+        self.assertEqual([text for text in seen if key in text], [])
+        self.assertEqual([text for text in reachable if key in text], [])
+
+    def test_over_the_bridge_endpoint(self):
+        self.check_key_stays_in_the_transport({}, "endpoint")
+
+    def test_over_the_message_channel(self):
+        self.check_key_stays_in_the_transport(BLOCKED_POLICY, "channel")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -8,6 +8,7 @@ import threading
 import time
 import unittest
 
+from connection_log import ConnectionLog
 from harness import App, PosServer, click_in_view, probe_lines, wait_probe
 
 LOCAL_ROOT = "kavru://localhost/"
@@ -42,6 +43,13 @@ class OfflineFallback(unittest.TestCase):
         server = PosServer()
         with App() as app:
             offline = wait_probe(app, is_offline_page, what="offline page")
+            # The page as the program serves it refuses an inline script (the
+            # test probe adds one), while its retry script runs: see the button.
+            probed = wait_probe(app, lambda l: l["event"] == "bridge" and l["uri"] == LOCAL_ROOT,
+                                what="the probe's inline script on the offline page")
+            self.assertEqual(probed["bridge"]["inline_script"],
+                             {"ran": False, "violation": {"directive": "script-src-elem",
+                                                          "blocked": "inline"}})
             rect = offline["page"]["button_rect"]
             centre = (rect["x"] + rect["width"] / 2, rect["y"] + rect["height"] / 2)
             self.assertEqual(len(failed_loads_of(app, server.origin + "/")), 1)
@@ -53,11 +61,30 @@ class OfflineFallback(unittest.TestCase):
                        timeout=15, what="second attempt at the failed address")
             wait_probe(app, lambda l: len([p for p in probe_lines(app) if is_offline_page(p)]) >= 2,
                        what="offline page again")
+            # That the button loads a server that is back, rather than the
+            # automatic retry, is the next test.
 
-            with server:
+    def test_retry_button_loads_before_the_next_automatic_attempt(self):
+        with App() as app:
+            offline = wait_probe(app, is_offline_page, what="offline page")
+            rect = offline["page"]["button_rect"]
+            centre = (rect["x"] + rect["width"] / 2, rect["y"] + rect["height"] / 2)
+            with ConnectionLog() as server:
+                # An automatic attempt: a bare connection to see that the host
+                # answers, then a load, which fails as the connection closes.
+                wait_probe(app, lambda l: len(failed_loads_of(app, server.origin + "/")) >= 2,
+                           timeout=30, what="an automatic attempt")
+                wait_probe(app, lambda l: len([p for p in probe_lines(app) if is_offline_page(p)]) >= 2,
+                           what="offline page again")
+                self.assertGreaterEqual(len(server.connections), 2)
+                self.assertEqual(set(server.connections), {None})
+                # The next automatic attempt is at least 4 s away and would
+                # start with a bare connection again; the button loads at once.
+                first = server.serve()
                 click_in_view(offline["view"], *centre)
-                loaded = server.wait_beacon("loaded", timeout=30)
-                self.assertEqual(loaded["href"], server.origin + "/")
+                wait_probe(app, lambda l: l["event"] == "finished" and l["uri"] == server.origin + "/",
+                           what="the POS page")
+                self.assertEqual(server.connections[first:first + 1], ["GET /"], server.connections)
 
     def test_server_error_answer_is_shown_not_the_offline_page(self):
         with PosServer() as server:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "page_scripts/bridge_names.h"
 #include "page_scripts/page_scripts.h"
 
@@ -8,6 +10,12 @@ namespace {
 
 bool contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
 }
 
 PageScriptOptions options() {
@@ -28,8 +36,10 @@ TEST(PageScripts, TransportHasTheValuesFilledAsJsonParse) {
   EXPECT_TRUE(contains(transport, "function processIpcMessage"));
   EXPECT_FALSE(contains(transport, "__TEMPLATE_"));
   EXPECT_FALSE(contains(transport, "__RAW_"));
+  // Header names are case-insensitive; the transport writes its own in lower
+  // case so that they replace the caller's rather than join them.
   for (auto header : {kInvokeKeyHeader, kCallbackHeader, kErrorHeader, kResponseStatusHeader}) {
-    EXPECT_TRUE(contains(transport, header)) << header;
+    EXPECT_TRUE(contains(lower(transport), lower(header))) << header;
   }
   EXPECT_TRUE(contains(transport, kInvokeKeyField));
 }

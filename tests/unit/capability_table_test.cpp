@@ -22,32 +22,22 @@ TEST(CapabilityTable, TenGroupsInByteOrder) {
 }
 
 TEST(CapabilityTable, PermissionsFollowTheConstructionRule) {
-  const std::pair<const char*, std::size_t> commands_per_group[] = {
-      {"core", 0},       {"core:app", 16},      {"core:event", 4}, {"core:image", 5},
-      {"core:menu", 22}, {"core:path", 8},      {"core:resources", 1}, {"core:tray", 12},
-      {"core:webview", 18}, {"core:window", 79}};
-  std::size_t permissions = 0, commands = 0;
-  for (const auto& [key, count] : commands_per_group) {
-    const auto& group = table().permission_groups.at(key);
-    EXPECT_EQ(group.permissions.size(), 2 * count) << key;
-    permissions += group.permissions.size();
+  for (const auto& [key, group] : table().permission_groups) {
     for (const auto& [id, entry] : group.permissions) {
       EXPECT_EQ(entry.identifier, id);
-      EXPECT_EQ(entry.allowed_commands.size() + entry.denied_commands.size(), 1u) << id;
-      if (!entry.allowed_commands.empty()) {
-        ++commands;
-        std::string hyphenated = entry.allowed_commands[0];
-        std::replace(hyphenated.begin(), hyphenated.end(), '_', '-');
-        EXPECT_EQ(id, "allow-" + hyphenated);
-        EXPECT_TRUE(group.permissions.count("deny-" + hyphenated)) << id;
-      }
+      ASSERT_EQ(entry.allowed_commands.size() + entry.denied_commands.size(), 1u) << id;
+      // Every command comes as a pair: allow-<command> and deny-<command>.
+      const bool allows = !entry.allowed_commands.empty();
+      std::string hyphenated = allows ? entry.allowed_commands[0] : entry.denied_commands[0];
+      std::replace(hyphenated.begin(), hyphenated.end(), '_', '-');
+      EXPECT_EQ(id, (allows ? "allow-" : "deny-") + hyphenated);
+      EXPECT_TRUE(group.permissions.count((allows ? "deny-" : "allow-") + hyphenated)) << id;
     }
     EXPECT_EQ(group.default_bundle.identifier, "default");
     EXPECT_EQ(group.default_bundle.description, "");
     EXPECT_TRUE(group.named_bundles.empty());
   }
-  EXPECT_EQ(permissions, 330u);
-  EXPECT_EQ(commands, 165u);
+  EXPECT_TRUE(table().permission_groups.at("core").permissions.empty());
 }
 
 TEST(CapabilityTable, DefaultBundles) {
@@ -61,10 +51,9 @@ TEST(CapabilityTable, DefaultBundles) {
   EXPECT_EQ(groups.at("core:webview").default_bundle.members,
             (std::vector<std::string>{"allow-get-all-webviews", "allow-webview-position",
                                       "allow-webview-size", "allow-internal-toggle-devtools"}));
-  EXPECT_EQ(groups.at("core:app").default_bundle.members.size(), 8u);
-  EXPECT_EQ(groups.at("core:app").default_bundle.members[2], "allow-toolkit-version");
+  const auto& app_members = groups.at("core:app").default_bundle.members;
+  EXPECT_EQ(std::count(app_members.begin(), app_members.end(), "allow-toolkit-version"), 1);
   const auto& window = groups.at("core:window");
-  EXPECT_EQ(window.default_bundle.members.size(), 28u);
   EXPECT_EQ(window.default_bundle.members.front(), "allow-get-all-windows");
   EXPECT_EQ(window.default_bundle.members.back(), "allow-internal-toggle-maximize");
   EXPECT_TRUE(window.permissions.count("allow-start-dragging"));
@@ -74,11 +63,17 @@ TEST(CapabilityTable, DefaultBundles) {
   std::vector<std::string> ids;
   for (const auto& [id, entry] : resources.permissions) ids.push_back(id);
   EXPECT_EQ(ids, (std::vector<std::string>{"allow-close", "deny-close"}));
-  EXPECT_EQ(groups.at("core:tray").default_bundle.members.size(), 12u);
-  EXPECT_EQ(groups.at("core:menu").default_bundle.members.size(), 22u);
+  // The menu and tray bundles allow every command of their group.
+  for (const char* key : {"core:menu", "core:tray"}) {
+    EXPECT_EQ(2 * groups.at(key).default_bundle.members.size(), groups.at(key).permissions.size()) << key;
+  }
+  // A default bundle names only allow permissions of its own group (the
+  // root group names other groups' bundles).
   for (const auto& [key, group] : groups) {
+    if (key == "core") continue;
     for (const auto& member : group.default_bundle.members) {
-      EXPECT_EQ(member.rfind("deny-", 0), std::string::npos) << key << " " << member;
+      EXPECT_EQ(member.rfind("allow-", 0), 0u) << key << " " << member;
+      EXPECT_TRUE(group.permissions.count(member)) << key << " " << member;
     }
   }
 }

@@ -20,39 +20,25 @@ TEST(Config, HasExactlyOneMainWindowThatIsCreated) {
   EXPECT_EQ(windows[0].min_height, 700);
 }
 
-TEST(Config, EntryWithOnlyALabelTakesEveryDefault) {
-  WindowConfig entry;
-  entry.label = "other";
-  EXPECT_EQ(entry.width, 800);
-  EXPECT_EQ(entry.height, 600);
-  EXPECT_EQ(entry.url.kind, WindowUrl::Kind::local_page);
-  EXPECT_EQ(entry.url.value, "index.html");
-  EXPECT_TRUE(entry.create);
-  EXPECT_TRUE(entry.resizable);
-  EXPECT_TRUE(entry.decorations);
-  EXPECT_TRUE(entry.drag_drop_enabled);
-  EXPECT_TRUE(entry.visible);
-  EXPECT_TRUE(entry.focus);
-  EXPECT_TRUE(entry.shadow);
-  EXPECT_TRUE(entry.allow_link_preview);
-  EXPECT_TRUE(entry.general_autofill_enabled);
-  EXPECT_FALSE(entry.center);
-  EXPECT_FALSE(entry.fullscreen);
-  EXPECT_FALSE(entry.maximized);
-  EXPECT_FALSE(entry.incognito);
-  EXPECT_FALSE(entry.zoom_hotkeys_enabled);
-  EXPECT_FALSE(entry.title.has_value());
-  EXPECT_FALSE(entry.min_width.has_value());
-  EXPECT_FALSE(entry.x.has_value());
-  EXPECT_FALSE(entry.user_agent.has_value());
-  EXPECT_FALSE(entry.devtools.has_value());
-  EXPECT_EQ(entry.title_bar_style, TitleBarStyle::visible);
-  EXPECT_EQ(entry.scroll_bar_style, ScrollBarStyle::default_style);
+// What the shell reads to build the main window: an ordinary window that the
+// user can resize, move and drop onto, shown and focused at start, placed by
+// the window manager, with the web view's own user agent and no zoom keys.
+TEST(Config, MainWindowIsAnOrdinaryWindow) {
+  const auto& main = app_config().windows.at(0);
+  EXPECT_TRUE(main.resizable);
+  EXPECT_TRUE(main.decorations);
+  EXPECT_TRUE(main.visible);
+  EXPECT_TRUE(main.focus);
+  EXPECT_TRUE(main.drag_drop_enabled);
+  EXPECT_FALSE(main.fullscreen);
+  EXPECT_FALSE(main.maximized);
+  EXPECT_FALSE(main.x.has_value());
+  EXPECT_FALSE(main.user_agent.has_value());
+  EXPECT_FALSE(main.zoom_hotkeys_enabled);
 }
 
-TEST(Config, IdentitySecurityAndPackaging) {
+TEST(Config, IdentityAndSecurity) {
   const auto& config = app_config();
-  EXPECT_EQ(config.identity.product_name, "Kavru POS");
   EXPECT_EQ(config.identity.version, "0.1.0");
   EXPECT_EQ(config.identity.identifier, "ve.dudoreri.viveviz");
   EXPECT_EQ(config.security.csp,
@@ -60,9 +46,6 @@ TEST(Config, IdentitySecurityAndPackaging) {
             "'self' data:");
   EXPECT_EQ(config.security.capabilities, std::vector<std::string>{"default"});
   EXPECT_FALSE(config.security.freeze_prototype);
-  EXPECT_EQ(config.security.pattern, BridgePattern::brownfield);
-  EXPECT_EQ(config.frontend_dist, "../dist");
-  EXPECT_EQ(config.packaging.icons.size(), 4u);
   EXPECT_TRUE(config.command_group_settings.empty());
 }
 

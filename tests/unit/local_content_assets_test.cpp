@@ -6,38 +6,15 @@
 
 #include "local_content/asset_table.h"
 #include "local_content/brotli_decode.h"
+#include "tests/unit/source_files.h"
 
 #include <brotli/encode.h>
 
 namespace kavru {
 namespace {
 
-std::string read_source_file(const std::string& relative) {
-  std::ifstream in(std::string(KAVRU_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string base64(const std::string& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                       (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    for (int shift : {18, 12, 6, 0}) out += kAlphabet[(v >> shift) & 63];
-  }
-  if (i < bytes.size()) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
+using test::base64;
+using test::read_source_file;
 
 TEST(AssetTable, HoldsEveryFileOfThePagesFolderAsBuilt) {
   const AssetTable& table = compiled_asset_table();
@@ -77,8 +54,7 @@ TEST(AssetTable, GlobalHashListHoldsTheRetryScriptDigest) {
   const AssetTable& table = compiled_asset_table();
   ASSERT_EQ(table.global_hashes.size(), 1u);
   EXPECT_EQ(table.global_hashes[0].kind, HashSource::Kind::script);
-  EXPECT_EQ(table.global_hashes[0].source, "'sha256-Cu52LwJs3zCBKFdr99GPrnM20Y/1nNRSnF0BuIHfab0='");
-  EXPECT_EQ(table.global_hashes[0].source.size(), 53u);
+  EXPECT_EQ(table.global_hashes[0].source, test::retry_script_hash_source());
   ASSERT_EQ(table.page_hashes.size(), 1u);
   EXPECT_TRUE(table.page_hashes.at("/index.html").empty());
 }

@@ -6,6 +6,7 @@
 #include "config/app_config.h"
 #include "local_content/asset_table.h"
 #include "local_content/page_policy.h"
+#include "tests/unit/source_files.h"
 
 namespace kavru {
 namespace {
@@ -38,7 +39,7 @@ TEST(ApplyPagePolicy, OfflinePageGetsOneStyleNonceAndTheScriptHash) {
   ASSERT_EQ(map.size(), 4u);
   EXPECT_EQ(map.at("default-src"), Sources{"'self'"});
   EXPECT_EQ(map.at("script-src"),
-            (Sources{"'self'", "'sha256-Cu52LwJs3zCBKFdr99GPrnM20Y/1nNRSnF0BuIHfab0='"}));
+            (Sources{"'self'", test::retry_script_hash_source()}));
   EXPECT_EQ(map.at("style-src"), (Sources{"'self'", "'unsafe-inline'", "'nonce-101'"}));
   EXPECT_EQ(map.at("img-src"), (Sources{"'self'", "data:"}));
 }

@@ -1,12 +1,11 @@
 // A fresh document under the same policy: the first invocation tries the
-// bridge endpoint again before falling back.
+// bridge endpoint again before falling back. The policy reports each refused
+// request to the endpoint.
 (async function () {
-  let fetches = 0;
-  const original = window.fetch;
-  window.fetch = function (url) {
-    if (String(url).startsWith("ipc:")) fetches += 1;
-    return original.apply(this, arguments);
-  };
+  let refused = 0;
+  document.addEventListener("securitypolicyviolation", (e) => {
+    if (e.blockedURI.startsWith("ipc:")) refused += 1;
+  });
   let result;
   try {
     await window.print();
@@ -14,5 +13,5 @@
   } catch (e) {
     result = e;
   }
-  original("/beacon/reloaded", { method: "POST", body: JSON.stringify({ fetches, result }) });
+  fetch("/beacon/reloaded", { method: "POST", body: JSON.stringify({ refused, result }) });
 })();

@@ -1,0 +1,48 @@
+#pragma once
+// Files of the source tree as the tests see them, and what is computed from
+// them, so that expected values follow the files instead of being copied.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace kavru::test {
+
+inline std::string read_source_file(const std::string& relative) {
+  std::ifstream in(std::string(KAVRU_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string base64(const std::string& bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                       (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    for (int shift : {18, 12, 6, 0}) out += kAlphabet[(v >> shift) & 63];
+  }
+  if (i < bytes.size()) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+// The policy source that admits dist/retry.js. Its digest is taken by CMake
+// from the file itself, apart from the generator that builds the asset table.
+inline std::string retry_script_hash_source() {
+  const std::string hex = KAVRU_RETRY_SCRIPT_SHA256;
+  std::string digest;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    digest.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return "'sha256-" + base64(digest) + "'";
+}
+
+}  // namespace kavru::test
