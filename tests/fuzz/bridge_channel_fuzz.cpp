@@ -1,0 +1,30 @@
+// The message channel: messages a page posts, read, admitted and answered
+// with the script that reaches the page. Several messages share one bridge,
+// so that a listener registered by one is reached by the next.
+#include <string>
+
+#include "shell/bridge_request.h"
+#include "tests/fuzz/bridge_harness.h"
+#include "tests/fuzz/fuzz_input.h"
+
+// Fields: the page's current URL, then up to four messages.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto fields = kavru::fuzz::split_fields(data, size, 5);
+  kavru::fuzz::BridgeHarness bridge;
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    if (fields[i].empty()) continue;
+    auto parsed = kavru::parse_channel_message(fields[i], fields[0]);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+      kavru::fuzz::require(!kavru::console_error_script(*error).empty(), "an error script");
+      continue;
+    }
+    auto& request = std::get<kavru::BridgeRequest>(parsed);
+    const std::uint32_t callback = request.callback_id;
+    const std::uint32_t error = request.error_id;
+    for (const kavru::BridgeReply& reply : bridge.admit(std::move(request))) {
+      kavru::fuzz::require(!kavru::channel_reply_script(callback, error, reply).empty(),
+                           "a reply script");
+    }
+  }
+  return 0;
+}
