@@ -110,6 +110,7 @@ class PosServer:
         # Scripts no page has taken yet, by id; every poll is offered the
         # oldest, and the first page to claim it is the only one to run it.
         self._offered = {}
+        self.polls_waiting = 0
         self._results = {}
         self._result_ready = threading.Condition()
         self._next_id = 0
@@ -210,12 +211,16 @@ class PosServer:
         """The oldest script no page has claimed, once there is one."""
         deadline = time.monotonic() + self.POLL_SECONDS
         with self._result_ready:
-            while not self._offered:
-                remaining = deadline - time.monotonic()
-                if remaining <= 0:
-                    return None
-                self._result_ready.wait(remaining)
-            return self._offered[min(self._offered)]
+            self.polls_waiting += 1
+            try:
+                while not self._offered:
+                    remaining = deadline - time.monotonic()
+                    if remaining <= 0:
+                        return None
+                    self._result_ready.wait(remaining)
+                return self._offered[min(self._offered)]
+            finally:
+                self.polls_waiting -= 1
 
     def _claim(self, command_id):
         with self._result_ready:
