@@ -67,6 +67,7 @@ def main():
     # too. unittest records most exceptions as a test error and goes on to
     # the next test, but lets KeyboardInterrupt through.
     def interrupt(*_):
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)  # once: let the clean-up finish
         raise KeyboardInterrupt("SIGTERM")
 
     signal.signal(signal.SIGTERM, interrupt)
