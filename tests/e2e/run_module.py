@@ -46,14 +46,15 @@ def run_tests(names):
 def exit_status(result, skipped_exit_code):
     if result.failures or result.errors or result.unexpectedSuccesses:
         return 1
-    if result.testsRun == 0:
-        print("no test ran", file=sys.stderr)
-        return 1
     if result.skipped:
         for test, reason in result.skipped:
             print("SKIPPED %s: %s" % (test.id(), reason), file=sys.stderr)
-        if len(result.skipped) == result.testsRun:
+        # A class skipped as a whole counts as one skip and no test run.
+        if len(result.skipped) >= result.testsRun:
             return skipped_exit_code
+    if result.testsRun == 0:
+        print("no test ran", file=sys.stderr)
+        return 1
     return 0
 
 
