@@ -5,11 +5,12 @@
 
 #include "config/capability_table.h"
 #include "shell/acl/url_pattern.h"
+#include "tests/e2e/test_probe.h"
 
 namespace kavru {
 
 void add_program_grants(CapabilityTable& table) {
-  const std::string origin = "http://127.0.0.1:" KAVRU_E2E_PORT_TEXT;
+  const std::string& origin = e2e::loopback_origin();
   // The exact page URL holds under any matcher; the wildcard covers every
   // page once the full URL Pattern matcher is in.
   std::vector<CommandGrant> grants;

@@ -1,26 +1,49 @@
 """End-to-end harness: a loopback POS test server and the real program under Xvfb.
 
 Tests run the program built with its POS address on 127.0.0.1:<E2E_PORT>
-(see CMakeLists.txt), serve pages from pages/ or from handlers the test adds,
-and drive the page through `remote.js`: a page that loads /harness/remote.js
-long-polls the server for scripts to run and posts back their results.
+(the test programs read the port from KAVRU_E2E_PORT; one free port per run),
+serve pages from pages/ or from handlers the test adds, and drive the page
+through `remote.js`: a page that loads /harness/remote.js long-polls the server
+for scripts to run and posts back their results.
+
+Every program start gets a session bus of its own, and everything a start
+brought up (web processes, the bus) is ended by process id when it stops.
 """
 import http.server
 import json
 import os
 import queue
 import shutil
-import signal
+import socket
 import socketserver
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import urllib.parse
 
+import processes
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
-E2E_PORT = int(os.environ.get("KAVRU_E2E_PORT", "18765"))
+BUS_CONFIG = os.path.join(HERE, "session-bus.conf")
+
+
+def _reserve_port():
+    """A loopback port of this run, kept bound (not listening) while the run
+    lasts: the test servers bind it again with SO_REUSEADDR, and no other
+    process is handed it for itself in between."""
+    holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    holder.bind(("127.0.0.1", 0))
+    return holder
+
+
+if "KAVRU_E2E_PORT" not in os.environ:
+    _port_holder = _reserve_port()
+    os.environ["KAVRU_E2E_PORT"] = str(_port_holder.getsockname()[1])
+E2E_PORT = int(os.environ["KAVRU_E2E_PORT"])
 BUILD_DIR = os.environ.get("KAVRU_BUILD_DIR", os.path.join(HERE, "..", "..", "build"))
 
 
@@ -65,9 +88,18 @@ class _ThreadingServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def handle_error(self, request, client_address):
+        # A page that navigated away closed its long poll: nothing to report.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
 
 class PosServer:
-    """The POS web application stand-in on 127.0.0.1."""
+    """The POS web application stand-in on 127.0.0.1. Port 0 serves on a free
+    port (a second origin, say); `origin` names it once started."""
+
+    # How long a page's poll waits for a script before it asks again.
+    POLL_SECONDS = 20
 
     def __init__(self, port=E2E_PORT):
         self.port = port
@@ -75,7 +107,10 @@ class PosServer:
         self.routes = {}  # path -> callable(handler) or (status, body, type, headers)
         self.beacons = queue.Queue()
         self.requests = []
-        self._commands = queue.Queue()
+        # Scripts no page has taken yet, by id; every poll is offered the
+        # oldest, and the first page to claim it is the only one to run it.
+        self._offered = {}
+        self.polls_waiting = 0
         self._results = {}
         self._result_ready = threading.Condition()
         self._next_id = 0
@@ -84,6 +119,8 @@ class PosServer:
     def start(self):
         self._server = _ThreadingServer(("127.0.0.1", self.port), _Handler)
         self._server.owner = self
+        self.port = self._server.server_address[1]
+        self.origin = "http://127.0.0.1:%d" % self.port
         threading.Thread(target=self._server.serve_forever, daemon=True).start()
         return self
 
@@ -116,11 +153,13 @@ class PosServer:
             self.beacons.put((path[len("/beacon/"):], value))
             return handler._send(204, headers={"Access-Control-Allow-Origin": "*"})
         if path == "/harness/poll":
-            try:
-                command = self._commands.get(timeout=20)
-            except queue.Empty:
+            command = self._next_offer()
+            if command is None:
                 return handler._send(204)
             return handler._send(200, json.dumps(command), "application/json")
+        if path == "/harness/claim":
+            claimed = self._claim(json.loads(handler._body()))
+            return handler._send(204 if claimed else 409)
         if path == "/harness/result":
             result = json.loads(handler._body())
             with self._result_ready:
@@ -168,19 +207,51 @@ class PosServer:
             out.append(self.beacons.get())
         return out
 
-    def eval(self, script, timeout=15):
-        """Runs `script` (an async function body) in the page that loaded
-        remote.js and returns its JSON result; raises on a thrown error."""
-        self._next_id += 1
-        command_id = self._next_id
-        self._commands.put({"id": command_id, "script": script})
-        deadline = time.time() + timeout
+    def _next_offer(self):
+        """The oldest script no page has claimed, once there is one."""
+        deadline = time.monotonic() + self.POLL_SECONDS
         with self._result_ready:
+            self.polls_waiting += 1
+            try:
+                while not self._offered:
+                    remaining = deadline - time.monotonic()
+                    if remaining <= 0:
+                        return None
+                    self._result_ready.wait(remaining)
+                return self._offered[min(self._offered)]
+            finally:
+                self.polls_waiting -= 1
+
+    def _claim(self, command_id):
+        with self._result_ready:
+            return self._offered.pop(command_id, None) is not None
+
+    def eval(self, script, timeout=15, app=None):
+        """Runs `script` (an async function body) in the page that loaded
+        remote.js and returns its JSON result; raises on a thrown error, and,
+        given the `app` showing the page, as soon as that program has ended.
+
+        Exactly once: a page that navigated away may still hold a poll that
+        is handed the script, so the script is offered to every poll until a
+        page claims it, and only the claiming page runs it. A script no page
+        claimed in time is withdrawn, so no later page runs it either."""
+        deadline = time.monotonic() + timeout
+        with self._result_ready:
+            self._next_id += 1
+            command_id = self._next_id
+            self._offered[command_id] = {"id": command_id, "script": script}
+            self._result_ready.notify_all()
             while command_id not in self._results:
-                remaining = deadline - time.time()
-                if remaining <= 0:
-                    raise TimeoutError("page did not run script: %s" % script[:80])
-                self._result_ready.wait(remaining)
+                remaining = deadline - time.monotonic()
+                ended = app is not None and app.proc.poll() is not None
+                if remaining <= 0 or ended:
+                    taken = self._offered.pop(command_id, None) is None
+                    what = "started but did not finish" if taken else "did not take"
+                    if ended:
+                        raise RuntimeError("the program ended (status %s); the page %s script: %s"
+                                           % (app.proc.returncode, what, script[:80]))
+                    raise TimeoutError("page %s script: %s" % (what, script[:80]))
+                self._result_ready.wait(min(remaining, 0.5) if app else remaining)
             result = self._results.pop(command_id)
         if "error" in result:
             raise RuntimeError("page script failed: %s" % result["error"])
@@ -188,7 +259,8 @@ class PosServer:
 
 
 class App:
-    """One run of the program, with fresh data and cache folders."""
+    """One run of the program, with fresh data and cache folders, and a
+    session bus of its own unless `env` names one (or NO_SESSION_BUS)."""
 
     def __init__(self, program=None, home=None, env=None):
         self.program = program or program_path()
@@ -196,6 +268,7 @@ class App:
         self.home = home or tempfile.mkdtemp(prefix="kavru-e2e-")
         self.extra_env = env or {}
         self.proc = None
+        self.bus = None
         self.stderr_path = os.path.join(self.home, "stderr.log")
 
     def start(self):
@@ -209,6 +282,9 @@ class App:
             "NO_AT_BRIDGE": "1",
         })
         env.update(self.extra_env)
+        if "DBUS_SESSION_BUS_ADDRESS" not in self.extra_env:
+            self.bus = SessionBus().__enter__()
+            env.update(self.bus.env())
         self._stderr = open(self.stderr_path, "wb")
         self.proc = subprocess.Popen([self.program], env=env, stdout=subprocess.DEVNULL,
                                      stderr=self._stderr, start_new_session=True)
@@ -238,21 +314,32 @@ class App:
     def signal(self, sig):
         self.proc.send_signal(sig)
 
+    def process_ids(self):
+        """The program and every process it started (web and network
+        processes), also those that outlived it: they keep its session."""
+        pid = self.proc.pid
+        roots = [pid] if self.proc.poll() is None else []
+        return processes.alive(processes.tree(roots=roots, sessions=[pid]))
+
+    def memory_kib(self):
+        """Proportional set size of the program and its processes, in KiB."""
+        return processes.memory_kib(self.process_ids())
+
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            self.proc.wait(timeout=10)
+        left = set()
         if self.proc:
-            # WebKit helper processes live in the same session; end them too.
-            try:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
+            if self.proc.poll() is None:
+                self.proc.kill()
+            self.proc.wait(timeout=10)
+            pid = self.proc.pid
+            left = processes.end(lambda: processes.tree(sessions=[pid]), grace=0)
+        if self.bus:
+            self.bus.__exit__()
+            self.bus = None
         if hasattr(self, "_stderr"):
             self._stderr.close()
+        if left:
+            raise RuntimeError("processes of the program still run: %s" % processes.describe(left))
 
     def cleanup(self):
         self.stop()
@@ -278,23 +365,30 @@ def screenshot(window_id, path):
 
 
 class SessionBus:
-    """A private D-Bus session bus, as dbus-run-session would give a login."""
+    """A private D-Bus session bus, as dbus-run-session would give a login,
+    that starts no services on demand (see session-bus.conf)."""
 
     def __init__(self):
         self.proc = None
         self.address = None
 
     def __enter__(self):
-        self.proc = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+        self.proc = subprocess.Popen(["dbus-daemon", "--config-file=" + BUS_CONFIG, "--nofork",
+                                      "--print-address=1"],
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                      start_new_session=True)
         self.address = self.proc.stdout.readline().strip()
+        if not self.address:
+            raise RuntimeError("dbus-daemon did not start (status %s)" % self.proc.wait())
         return self
 
     def __exit__(self, *exc):
-        os.killpg(self.proc.pid, signal.SIGKILL)
+        if self.proc.poll() is None:
+            self.proc.kill()
         self.proc.wait(timeout=10)
         self.proc.stdout.close()
+        pid = self.proc.pid
+        processes.end(lambda: processes.tree(sessions=[pid]), grace=0)
 
     def env(self):
         return {"DBUS_SESSION_BUS_ADDRESS": self.address}

@@ -95,24 +95,9 @@ def visible_windows(app):
 
 
 def page(server, script, timeout=15):
-    """Runs `script` in the page and returns its result. A navigation or
-    reload can leave the previous page's long poll waiting on the server,
-    where it takes the next script and loses it; the script is offered again
-    until the live page has run it."""
-    server._next_id += 1
-    command = {"id": server._next_id, "script": script}
-    deadline = time.time() + timeout
-    with server._result_ready:
-        while command["id"] not in server._results:
-            remaining = deadline - time.time()
-            if remaining <= 0:
-                raise TimeoutError("page did not run script: %s" % script[:80])
-            server._commands.put(command)
-            server._result_ready.wait(min(remaining, 4))
-        result = server._results.pop(command["id"])
-    if "error" in result:
-        raise RuntimeError("page script failed: %s" % result["error"])
-    return result.get("value")
+    """Runs `script` in the page and returns its result, exactly once (see
+    PosServer.eval)."""
+    return server.eval(script, timeout)
 
 
 def click_element(server, window_id, element_id, button=1):

@@ -121,8 +121,8 @@ class OfflineFallback(unittest.TestCase):
                 self.assertFalse([l for l in probe_lines(app) if l["uri"].startswith(LOCAL_ROOT)])
 
     def test_certificate_error_is_left_to_the_web_view(self):
-        if not shutil.which("openssl"):
-            self.skipTest("openssl is needed to make a self-signed certificate")
+        self.assertTrue(shutil.which("openssl"),
+                        "openssl makes the self-signed certificate (scripts/deps.sh installs it)")
         folder = tempfile.mkdtemp(prefix="kavru-tls-")
         cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
         subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,

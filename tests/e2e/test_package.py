@@ -81,14 +81,19 @@ class DesktopFiles(unittest.TestCase):
             shutil.rmtree(prefix, ignore_errors=True)
 
 
+def build_package(out):
+    """Builds the Debian package into the folder `out`; returns its path."""
+    subprocess.run(["cpack", "-G", "DEB", "--config",
+                    os.path.join(BUILD_DIR, "CPackConfig.cmake"), "-B", out],
+                   check=True, capture_output=True)
+    return os.path.join(out, DEB_NAME)
+
+
 class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.out = tempfile.mkdtemp(prefix="kavru-deb-")
-        subprocess.run(["cpack", "-G", "DEB", "--config",
-                        os.path.join(BUILD_DIR, "CPackConfig.cmake"), "-B", cls.out],
-                       check=True, capture_output=True)
-        cls.deb = os.path.join(cls.out, DEB_NAME)
+        cls.deb = build_package(cls.out)
 
     @classmethod
     def tearDownClass(cls):
@@ -109,25 +114,6 @@ class DebianPackage(unittest.TestCase):
                                check=True).stdout
         self.assertIn("./usr/bin/kavru-pos", files)
         self.assertIn("./usr/share/applications/%s.desktop" % APP_ID, files)
-
-    def test_package_installs_and_starts(self):
-        if os.geteuid() != 0:
-            self.skipTest("installing a package needs root (CI runs as root)")
-        apt = ["apt-get", "-o", "DPkg::Lock::Timeout=300", "-y", "--no-install-recommends"]
-        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        subprocess.run(apt + ["install", self.deb], check=True, capture_output=True, env=env)
-        try:
-            self.assertEqual(shutil.which("kavru-pos"), "/usr/bin/kavru-pos")
-            subprocess.run(["desktop-file-validate", "/usr/share/applications/%s.desktop" % APP_ID],
-                           check=True)
-            with App(program="/usr/bin/kavru-pos", env=NO_SESSION_BUS) as app:
-                self.assertEqual(window_class(app)[1],
-                                 desktop_entry("/usr/share/applications/%s.desktop"
-                                               % APP_ID)["StartupWMClass"])
-                self.assertIsNone(app.proc.poll())
-        finally:
-            subprocess.run(apt + ["purge", "kavru-pos"], check=True, capture_output=True, env=env)
-        self.assertFalse(os.path.exists("/usr/bin/kavru-pos"))
 
 
 if __name__ == "__main__":

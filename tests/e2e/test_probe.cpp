@@ -1,17 +1,60 @@
-// Test-only: reports every finished and failed main-frame load on standard
-// error, one JSON line each, so tests can see pages that cannot talk to the
-// test server (the offline page's policy keeps the harness script out).
+// Test-only seam of the end-to-end program variants.
+//
+// The POS address: every test run serves its pages on a loopback port of its
+// own, picked when the run starts and passed in KAVRU_E2E_PORT, so that runs
+// never collide; started by hand, the build's default port serves. The
+// shipped program defines pos_url() in src/pos_url.cpp and reads nothing.
+//
+// The load probe (kavru-pos-e2e only): reports every finished and failed
+// main-frame load on standard error, one JSON line each, so tests can see
+// pages that cannot talk to the test server (the offline page's policy keeps
+// the harness script out).
+#include "tests/e2e/test_probe.h"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
+#include "config/app_config.h"
 #include "shell/gtk/load_observers.h"
 
+namespace {
+
+// The port from the environment when it is one, else the build's default.
+std::string loopback_port() {
+  const char* text = std::getenv("KAVRU_E2E_PORT");
+  if (text == nullptr) return KAVRU_E2E_DEFAULT_PORT;
+  const std::string_view view(text);
+  unsigned port = 0;
+  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), port);
+  if (error != std::errc() || end != view.data() + view.size() || port == 0 || port > 65535) {
+    std::fprintf(stderr, "KAVRU_E2E_PORT is not a port; using %s\n", KAVRU_E2E_DEFAULT_PORT);
+    return KAVRU_E2E_DEFAULT_PORT;
+  }
+  return std::to_string(port);
+}
+
+}  // namespace
+
+const std::string& kavru::e2e::loopback_origin() {
+  static const std::string origin = "http://127.0.0.1:" + loopback_port();
+  return origin;
+}
+
+const char* kavru::pos_url() {
+  static const std::string url = kavru::e2e::loopback_origin() + "/";
+  return url.c_str();
+}
+
+#ifdef KAVRU_PROBE_SCRIPT
 namespace {
 
 std::string read_script(const char* path) {
@@ -111,3 +154,4 @@ const bool registered = [] {
 }();
 
 }  // namespace
+#endif  // KAVRU_PROBE_SCRIPT

@@ -1,17 +1,23 @@
 // Lets the test drive this page: runs scripts the test server hands out and
-// posts their results back.
+// posts their results back. A script is offered to every page that polls
+// (one that navigated away may still hold a poll); a page runs it only after
+// the server granted it the claim, so each script runs exactly once.
 (function () {
+  const post = (path, value) =>
+    fetch(path, { method: "POST", cache: "no-store", body: JSON.stringify(value) });
+
   async function loop() {
     for (;;) {
-      let response;
+      let command;
       try {
-        response = await fetch("/harness/poll", { cache: "no-store" });
+        const response = await fetch("/harness/poll", { cache: "no-store" });
+        if (response.status !== 200) continue;
+        command = await response.json();
+        if ((await post("/harness/claim", command.id)).status !== 204) continue;
       } catch (e) {
         await new Promise((r) => setTimeout(r, 200));
         continue;
       }
-      if (response.status !== 200) continue;
-      const command = await response.json();
       const result = { id: command.id };
       try {
         const run = new Function("return (async () => {" + command.script + "})();");
@@ -19,7 +25,7 @@
       } catch (e) {
         result.error = String(e && e.stack ? e.stack : e);
       }
-      await fetch("/harness/result", { method: "POST", body: JSON.stringify(result) });
+      await post("/harness/result", result);
     }
   }
   loop();

@@ -1,0 +1,147 @@
+"""Finding and ending the processes a test started, by process id.
+
+A process tree is followed through /proc: the parent of each process, and its
+session, since a child whose parent has ended is adopted elsewhere but keeps
+the session it was started in.
+"""
+import ctypes
+import os
+import signal
+import time
+
+_PR_SET_CHILD_SUBREAPER = 36
+
+
+def _stat(pid):
+    """(parent id, session id) of a process, or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid, "rb") as f:
+            text = f.read()
+    except OSError:
+        return None
+    # The command name may hold spaces and brackets; the fields after it do not.
+    fields = text[text.rindex(b")") + 2:].split()
+    return int(fields[1]), int(fields[3])
+
+
+def _all_processes():
+    out = {}
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            stat = _stat(int(name))
+            if stat:
+                out[int(name)] = stat
+    return out
+
+
+def tree(roots=(), sessions=()):
+    """The ids of `roots`, of every process in one of `sessions`, and of all
+    their descendants."""
+    processes = _all_processes()
+    children = {}
+    for pid, (parent, _) in processes.items():
+        children.setdefault(parent, []).append(pid)
+    found = {pid for pid in roots if pid in processes}
+    found |= {pid for pid, (_, session) in processes.items() if session in sessions}
+    todo = list(found)
+    while todo:
+        for child in children.get(todo.pop(), []):
+            if child not in found:
+                found.add(child)
+                todo.append(child)
+    return found
+
+
+def descendants(pid=None):
+    """Every process below `pid` (this process by default)."""
+    pid = os.getpid() if pid is None else pid
+    return tree(roots=[pid]) - {pid}
+
+
+def _reap(pids):
+    """Collects the exit status of those that are this process's children, so
+    no zombie stays behind; others are their parent's business."""
+    for pid in pids:
+        try:
+            os.waitpid(pid, os.WNOHANG)
+        except ChildProcessError:
+            pass
+
+
+def end(find, grace=2.0):
+    """Ends every process `find()` returns, by id: a polite SIGTERM first,
+    then SIGKILL for what is left. `find` is asked again each round, so a
+    process started meanwhile (a web process, a bus service) is ended too.
+    Returns the ids still running at the end (none, normally)."""
+    pids = set()
+    for sig, wait in ((signal.SIGTERM, grace), (signal.SIGKILL, 10.0)):
+        signalled = set()
+        deadline = time.monotonic() + wait
+        while True:
+            found = find()
+            _reap(found)
+            pids = alive(found)
+            if not pids:
+                return pids
+            if time.monotonic() > deadline:
+                break
+            for pid in pids - signalled:
+                try:
+                    os.kill(pid, sig)
+                except ProcessLookupError:
+                    pass
+            if sig == signal.SIGTERM:
+                signalled |= pids
+            time.sleep(0.05)
+    return pids
+
+
+def alive(pids):
+    """Those of `pids` that still run (zombies do not)."""
+    out = set()
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid, "rb") as f:
+                text = f.read()
+        except OSError:
+            continue
+        if text[text.rindex(b")") + 2:].split()[0] != b"Z":
+            out.add(pid)
+    return out
+
+
+def become_subreaper():
+    """Makes this process the adopter of its orphaned descendants (a bus that
+    a launcher left behind, say), so that they stay findable by `descendants`."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+
+
+def describe(pids):
+    """Each of `pids` with its command line, for messages."""
+    out = []
+    for pid in sorted(pids):
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            command = "(gone)"
+        out.append("%d %s" % (pid, command[:120]))
+    return "; ".join(out)
+
+
+def memory_kib(pids):
+    """Proportional set size of `pids` together, in KiB: shared pages are
+    counted once across the tree."""
+    total = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/smaps_rollup" % pid) as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+                        break
+        except OSError:
+            pass
+    return total
