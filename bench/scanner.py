@@ -72,10 +72,16 @@ def burst(server, command, mode, scans, delay_ms, seed, settle):
         window = visible_window(launch.process.pid, 30)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
         click_field(window, ready)
-        # Typing starts once the page rests, as a cashier's first scan does.
-        time.sleep(settle)
+        # Typing starts once the page rests, as a cashier's first scan does;
+        # the cost of the page at rest is read over the second half of the wait.
+        time.sleep(settle / 2)
+        resting = launch.tree()
+        rest_started = time.monotonic()
+        time.sleep(settle / 2)
         typed = codes(scans, seed)
         before = launch.tree()
+        idle = sum(cpu_by_process(resting, before).values()) / (time.monotonic() - rest_started)
+        pss_mib = benchlib.memory_kib(before)[0] / 1024
         started = time.time()
         subprocess.run(["xdotool"] + keystrokes(typed, delay_ms), check=True)
         finished = time.time()
@@ -85,7 +91,7 @@ def burst(server, command, mode, scans, delay_ms, seed, settle):
     per_scan = [scan["enter"] - scan["first"] for scan in report["scans"]]
     return {"per_scan_ms": per_scan, "late_ms": report["scans"][-1]["enter"] - finished * 1000,
             "typing_ms": (finished - started) * 1000, "exact": got == typed,
-            "cpu_s": cpu}
+            "cpu_s": cpu, "idle_cpu_share": idle, "pss_mib": pss_mib}
 
 
 def main():
@@ -95,8 +101,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--scans", type=int, default=20)
     parser.add_argument("--delay", type=int, default=2, help="milliseconds between keys")
-    parser.add_argument("--settle", type=float, default=2.0,
-                        help="seconds between the page's ready beacon and the first key")
+    parser.add_argument("--settle", type=float, default=4.0,
+                        help="seconds between the click on the field and the first key")
     parser.add_argument("--only", nargs="*", help="command names to run")
     parser.add_argument("--variant", action="append", default=[],
                         help="LABEL=BASE:VAR=VALUE,...: also run BASE with these settings")
@@ -104,11 +110,8 @@ def main():
     args = parser.parse_args()
 
     with benchlib.PageServer(args.port) as server:
-        available = {name: (argv_for, {})
-                     for name, argv_for in startup.commands(args.build_dir, server.address).items()}
-        variants = dict(startup.parse_variant(v, available) for v in args.variant)
-        names = [n for n in available if not args.only or n in args.only] + list(variants)
-        available.update(variants)
+        available, names = startup.command_set(args.build_dir, server.address, args.only,
+                                               args.variant)
         raw = {name: {mode: [] for mode in MODES} for name in names}
         failures = []
         for round_index in range(args.rounds):
@@ -140,9 +143,12 @@ def main():
                 "late_ms": benchlib.summary([max(0.0, b["late_ms"]) for b in bursts]),
                 "typing_ms": benchlib.percentile([b["typing_ms"] for b in bursts], 0.5),
                 "cpu_s": benchlib.percentile([sum(b["cpu_s"].values()) for b in bursts], 0.5),
+                "idle_cpu_share": benchlib.percentile([b["idle_cpu_share"] for b in bursts], 0.5),
+                "pss_mib": benchlib.percentile([b["pss_mib"] for b in bursts], 0.5),
                 "exact": all(b["exact"] for b in bursts), "bursts": len(bursts)}
     with open(args.output, "w") as f:
         json.dump({"rounds": args.rounds, "scans": args.scans, "delay_ms": args.delay,
+                   "settle_s": args.settle,
                    "commands": names,
                    "env": {n: available[n][1] for n in names},
                    "summary": summary, "raw": raw, "failures": failures}, f, indent=1)

@@ -71,11 +71,11 @@ def main():
     batches = args.navigations
     per_batch = args.scans // batches
     with benchlib.PageServer(args.port) as server:
-        available = {"kavru-pos": (startup.commands(args.build_dir, server.address)["kavru-pos"],
-                                   {})}
-        available.update(dict(startup.parse_variant(v, available) for v in args.variant))
+        available, names = startup.command_set(args.build_dir, server.address, ["kavru-pos"],
+                                               args.variant)
         results = {}
-        for name, command in available.items():
+        for name in names:
+            command = available[name]
             samples = run(server, command, batches, per_batch, args.checkouts // batches,
                           args.per_frame, args.batch_timeout)
             results[name] = {"env": command[1], "samples": samples,
