@@ -262,11 +262,12 @@ def percentile(values, fraction):
 
 class Launch:
     """One run of a command with fresh HOME and XDG folders and its own
-    session, ended with its whole process tree. `tree()` reads the tree now
-    and remembers its processes so that `stop` can end them."""
+    session, ended with its whole process tree. `argv_for(folder)` gives the
+    argument vector for the run's folder. `tree()` reads the tree now and
+    remembers its processes so that they are all ended on exit."""
 
-    def __init__(self, argv, extra_env=None):
-        self.argv = argv
+    def __init__(self, argv_for, extra_env=None):
+        self.argv_for = argv_for
         self.extra_env = extra_env or {}
         self.folder = None
         self.process = None
@@ -282,7 +283,7 @@ class Launch:
         env["GSETTINGS_BACKEND"] = "memory"
         env.update(self.extra_env)
         self._log = open(os.path.join(self.folder, "output.log"), "wb")
-        self.process = subprocess.Popen(self.argv, env=env, stdout=self._log,
+        self.process = subprocess.Popen(self.argv_for(self.folder), env=env, stdout=self._log,
                                         stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                         start_new_session=True)
         return self

@@ -67,7 +67,7 @@ def burst(server, command, mode, scans, delay_ms, seed, settle):
     argv_for, extra_env = command
     server.root_query = "scanner=%s&scans=%d" % (mode, scans)
     server.drain()
-    with benchlib.Launch(argv_for("<unused>"), extra_env) as launch:
+    with benchlib.Launch(argv_for, extra_env) as launch:
         _, ready = server.wait_beacon("ready", 60)
         window = visible_window(launch.process.pid, 30)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)

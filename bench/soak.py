@@ -23,7 +23,7 @@ def run(server, command, batches, scans, checkouts, per_frame, timeout):
     server.drain()
     samples = []
     started = time.monotonic()
-    with benchlib.Launch(argv_for("<unused>"), extra_env) as launch:
+    with benchlib.Launch(argv_for, extra_env) as launch:
         for batch in range(batches):
             _, report = server.wait_beacon("batch", timeout)
             tree = launch.tree()
