@@ -228,7 +228,7 @@ def scanner_section(data):
     out = ["## 5. Scanner bursts", "",
            "A keyboard-wedge scanner's burst: %d codes of 13 digits and Enter typed by "
            "`xdotool key --delay %d` into the focused barcode field of the POS page "
-           "(`bench/page/scanner.js`), %d launches of each command, alternated in rotating "
+           "(`bench/page/scanner.js`); launches of each command and mode: %d, alternated in rotating "
            "order. Plain: the field takes the digits as any input does; page-handled: its "
            "keydown listener calls preventDefault() and appends e.key. Per scan is the page's "
            "time from a scan's first keydown to its Enter (median over all scans, 90th "
