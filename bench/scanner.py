@@ -103,9 +103,7 @@ def main():
     parser.add_argument("--delay", type=int, default=2, help="milliseconds between keys")
     parser.add_argument("--settle", type=float, default=4.0,
                         help="seconds between the click on the field and the first key")
-    parser.add_argument("--only", nargs="*", help="command names to run")
-    parser.add_argument("--variant", action="append", default=[],
-                        help="LABEL=BASE:VAR=VALUE,...: also run BASE with these settings")
+    startup.add_command_options(parser)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
 

@@ -43,6 +43,13 @@ def parse_variant(text, available):
     return label, (available[base][0], extra)
 
 
+def add_command_options(parser):
+    """The options that choose the commands: see command_set."""
+    parser.add_argument("--only", nargs="*", help="command names to run")
+    parser.add_argument("--variant", action="append", default=[],
+                        help="LABEL=BASE:VAR=VALUE,...: also run BASE with these settings")
+
+
 def command_set(build_dir, address, only, variant_texts):
     """The commands to run ({name: (argv function, extra environment)}) and
     their names in order: the chosen ones (all without `only`), then the
@@ -115,9 +122,7 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--settle", type=float, default=3.0,
                         help="seconds after the load beacon at which memory is read")
-    parser.add_argument("--only", nargs="*", help="command names to run")
-    parser.add_argument("--variant", action="append", default=[],
-                        help="LABEL=BASE:VAR=VALUE,...: also run BASE with these settings")
+    add_command_options(parser)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
 
