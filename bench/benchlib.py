@@ -4,11 +4,13 @@ import http.server
 import json
 import os
 import queue
+import shutil
 import signal
 import socketserver
 import statistics
 import struct
 import subprocess
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -256,3 +258,59 @@ def percentile(values, fraction):
     values = sorted(values)
     index = min(len(values) - 1, max(0, int(round(fraction * (len(values) - 1)))))
     return values[index]
+
+
+class Launch:
+    """One run of a command with fresh HOME and XDG folders and its own
+    session, ended with its whole process tree. `argv_for(folder)` gives the
+    argument vector for the run's folder. `tree()` reads the tree now and
+    remembers its processes so that they are all ended on exit."""
+
+    def __init__(self, argv_for, extra_env=None):
+        self.argv_for = argv_for
+        self.extra_env = extra_env or {}
+        self.folder = None
+        self.process = None
+        self.seen = {}
+
+    def __enter__(self):
+        self.folder = tempfile.mkdtemp(prefix="kavru-bench-")
+        env = dict(os.environ)
+        for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"),
+                          ("XDG_CACHE_HOME", "cache"), ("XDG_CONFIG_HOME", "config")):
+            env[name] = os.path.join(self.folder, sub)
+            os.makedirs(env[name])
+        env["GSETTINGS_BACKEND"] = "memory"
+        env.update(self.extra_env)
+        self._log = open(os.path.join(self.folder, "output.log"), "wb")
+        self.process = subprocess.Popen(self.argv_for(self.folder), env=env, stdout=self._log,
+                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                        start_new_session=True)
+        return self
+
+    def tree(self):
+        tree = process_tree(self.process.pid)
+        self.seen.update({pid: s["name"] for pid, s in tree.items()})
+        return tree
+
+    def output(self):
+        self._log.flush()
+        with open(os.path.join(self.folder, "output.log"), "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def __exit__(self, *exc):
+        stop_tree(self.process, self.seen)
+        self._log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def process_pss_kib(tree):
+    """PSS in KiB of each process of the tree, by pid."""
+    out = {}
+    for pid in tree:
+        try:
+            with open("/proc/%d/smaps_rollup" % pid) as f:
+                out[pid] = next(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+        except (OSError, StopIteration):
+            pass
+    return out

@@ -7,7 +7,9 @@ import datetime
 import json
 import os
 import platform
+import statistics
 import subprocess
+import time
 
 
 def load(folder, name):
@@ -25,17 +27,29 @@ def command_output(argv):
         return ""
 
 
-def machine():
+def machine_now():
+    """What run.sh records about the machine when a run begins."""
     model = next((line.split(":", 1)[1].strip() for line in command_output(["lscpu"]).splitlines()
                   if line.startswith("Model name")), platform.processor())
     with open("/proc/meminfo") as f:
         total_kib = int(next(line for line in f if line.startswith("MemTotal")).split()[1])
-    return [("CPU", model), ("Cores", str(os.cpu_count())), ("RAM", "%.1f GiB" % (total_kib / 2**20)),
-            ("Kernel", platform.release()),
-            ("WebKitGTK", command_output(["pkg-config", "--modversion", "webkit2gtk-4.1"])),
-            ("GTK", command_output(["pkg-config", "--modversion", "gtk+-3.0"])),
-            ("Chromium", command_output(["chromium", "--version"]) or "not installed"),
-            ("Date", datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"))]
+    return {"CPU": model, "Cores": str(os.cpu_count()), "RAM": "%.1f GiB" % (total_kib / 2**20),
+            "Kernel": platform.release(),
+            "WebKitGTK": command_output(["pkg-config", "--modversion", "webkit2gtk-4.1"]),
+            "GTK": command_output(["pkg-config", "--modversion", "gtk+-3.0"]),
+            "Chromium": command_output(["chromium", "--version"]) or "not installed",
+            "Date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")}
+
+
+def machine(run):
+    rows = list(run.get("machine", {}).items())
+    if run.get("load_before"):
+        rows.append(("Load average (1, 5, 15 min) when the run began", run["load_before"]))
+    if run.get("load_after"):
+        rows.append(("Load average when it ended", run["load_after"]))
+    if run.get("minutes"):
+        rows.append(("Duration of bench/run.sh", "%.0f min" % run["minutes"]))
+    return rows or [("Machine", "not recorded")]
 
 
 def ratio(value, base):
@@ -76,9 +90,9 @@ def startup_section(data):
            "medians, with min–max in parentheses. Ratios are medians against the floor and against "
            "Chromium. The GL shader cache is the one thing shared across runs (warmed by the "
            "uncounted round), as on a till that has started before. PSS and USS move with "
-           "whatever else on the machine maps the same libraries (other WebKit programs of other "
-           "builds ran beside this bench); the footprint, which counts each physical page of the "
-           "tree once from /proc/<pid>/pagemap, does not." % (data["runs"], data["settle_s"]), ""]
+           "whatever else on the machine maps the same libraries; the footprint, which counts "
+           "each physical page of the tree once from /proc/<pid>/pagemap, does not." %
+           (data["runs"], data["settle_s"]), ""]
     header = ["Figure"] + names + ["kavru-pos / floor"]
     if "chromium" in summary:
         header.append("kavru-pos / chromium")
@@ -205,24 +219,146 @@ def size_section(data):
     return out
 
 
+MODES = ("plain", "handled")
+
+
+def scanner_section(data):
+    names = data["commands"]
+    summary = data["summary"]
+    out = ["## 5. Scanner bursts", "",
+           "A keyboard-wedge scanner's burst: %d codes of 13 digits and Enter typed by "
+           "`xdotool key --delay %d` into the focused barcode field of the POS page "
+           "(`bench/page/scanner.js`); launches of each command and mode: %d, alternated in rotating "
+           "order. Plain: the field takes the digits as any input does; page-handled: its "
+           "keydown listener calls preventDefault() and appends e.key. Per scan is the page's "
+           "time from a scan's first keydown to its Enter (median over all scans, 90th "
+           "percentile in parentheses); late is how long after xdotool typed the last key the "
+           "page saw the last Enter (median of the bursts, max in parentheses; 0 means no "
+           "queue). CPU is the whole tree's over the burst. Exact: every value arrived "
+           "complete and in order. At rest: the tree's CPU over the last %.0f s before the "
+           "first key (the field focused, the page's clock ticking) and its PSS then, the "
+           "median of both modes' launches." % (data["scans"], data["delay_ms"], data["rounds"],
+                                                     data.get("settle_s", 4) / 2), ""]
+    base = summary.get("floor", {}).get("handled", {}).get("per_scan_ms")
+    rows = []
+    for name in names:
+        row = [name]
+        for mode in ("plain", "handled"):
+            figure = summary.get(name, {}).get(mode)
+            if not figure:
+                row += ["–"] * 4
+                continue
+            row += ["%.0f (%.0f)" % (figure["per_scan_ms"], figure["per_scan_p90_ms"]),
+                    "%.0f (%.0f)" % (figure["late_ms"]["median"], figure["late_ms"]["max"]),
+                    "%.2f" % figure["cpu_s"], "yes" if figure["exact"] else "NO"]
+        handled = summary.get(name, {}).get("handled", {}).get("per_scan_ms")
+        row.append(ratio(handled, base))
+        resting = [summary.get(name, {}).get(mode) for mode in MODES]
+        resting = [figure for figure in resting if figure]
+        row += ["%.3f" % statistics.median(f["idle_cpu_share"] for f in resting),
+                "%.1f" % statistics.median(f["pss_mib"] for f in resting)] if resting else ["–"] * 2
+        rows.append(row)
+    out.append(table(["Command", "Plain: per scan (ms)", "Plain: late (ms)", "Plain: CPU (s)",
+                      "Plain: exact", "Page-handled: per scan (ms)", "Page-handled: late (ms)",
+                      "Page-handled: CPU (s)", "Page-handled: exact",
+                      "Page-handled per scan / floor (compositing)",
+                      "At rest before typing: cores busy", "At rest: PSS (MiB)"], rows))
+    settings = ["`%s`: %s" % (n, " ".join("%s=%s" % i for i in data["env"][n].items()))
+                for n in names if data["env"].get(n)]
+    if settings:
+        out += ["", "Settings of the variants: " + "; ".join(settings)]
+    if data.get("failures"):
+        out += ["", "Failed bursts: " + "; ".join(data["failures"])]
+    return out
+
+
+def scanner_raw(data):
+    out = ["### Raw scanner bursts", ""]
+    rows = []
+    for name in data["commands"]:
+        for mode, bursts in data["raw"][name].items():
+            for index, burst in enumerate(bursts, 1):
+                rows.append([name, mode, index,
+                             ", ".join("%.0f" % v for v in burst["per_scan_ms"]),
+                             "%.0f" % burst["late_ms"], "%.0f" % burst["typing_ms"],
+                             ", ".join("%s %.2f" % item for item in sorted(burst["cpu_s"].items())),
+                             "yes" if burst["exact"] else "NO"])
+    out.append(table(["Command", "Mode", "Burst", "Per scan (ms)", "Late (ms)", "Typing (ms)",
+                      "CPU by process (s)", "Exact"], rows))
+    return out
+
+
+def soak_section(data):
+    out = ["## 6. Shift soak", "",
+           "The program on the POS page for a shift: %d scans, %d ticket check-outs and %d "
+           "navigations (one page per batch; scans typed by %s into the page-handled field). "
+           "PSS of every process of the tree is read after each batch. Growth is from the "
+           "first sample after %s scans to the end. Goal: the tree grows less than 10%% and "
+           "no process passes 512 MiB." % (
+               data["scans"], data["checkouts"], data["navigations"], data["driven_by"],
+               "/".join(str(r["figures"]["baseline_scans"]) for r in data["results"].values())),
+           ""]
+    rows = []
+    for name, result in data["results"].items():
+        f = result["figures"]
+        rows.append([name, "%.1f" % f["baseline_pss_mib"], "%.1f" % f["end_pss_mib"],
+                     "%+.1f%%" % (100 * f["growth"]), "%.1f" % f["peak_tree_pss_mib"],
+                     "%s, %.1f MiB (after %d scans)" % (f["largest_process"],
+                                                        f["largest_process_mib"],
+                                                        f["largest_process_at_scans"]),
+                     "%.1f" % f["minutes"]])
+    out.append(table(["Command", "Tree PSS after the baseline (MiB)", "Tree PSS at the end (MiB)",
+                      "Growth", "Tree PSS peak (MiB)", "Largest process", "Minutes"], rows))
+    for name, result in data["results"].items():
+        every = max(1, len(result["samples"]) // 20)
+        out += ["", "`%s`, tree PSS (MiB) by scans: " % name + ", ".join(
+            "%d: %.0f" % (s["scans"], s["tree_pss_mib"]) for s in result["samples"][::every])]
+    return out
+
+
+def record(folder, moment):
+    """run.json: the machine, and its load average when the run begins and ends
+    (a busy machine makes absolute times noisy; the ratios are side by side)."""
+    path = os.path.join(folder, "run.json")
+    with open("/proc/loadavg") as f:
+        load_average = ", ".join(f.read().split()[:3])
+    if moment == "begin":
+        run = {"machine": machine_now(), "load_before": load_average, "began": time.time()}
+    else:
+        run = load(folder, "run.json")
+        run.update(load_after=load_average, minutes=(time.time() - run["began"]) / 60)
+    with open(path, "w") as f:
+        json.dump(run, f, indent=1)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--results", required=True)
-    parser.add_argument("--output", required=True)
+    parser.add_argument("--output")
     parser.add_argument("--notes", help="a Markdown file appended under Findings")
+    parser.add_argument("--record", choices=("begin", "end"),
+                        help="record the machine and its load in run.json instead of writing")
     args = parser.parse_args()
+    if args.record:
+        return record(args.results, args.record)
+    run = load(args.results, "run.json") or {}
     out = ["# Benchmark results", "",
-           "Written by `bench/run.sh`. The floor is the bare reference window "
-           "(`bench/floor_window.cpp`: one GTK window, one web view, defaults); the peer is "
-           "`chromium --app`. The machine is shared with other builds, so absolute times are "
-           "noisy; runs are alternated so that the ratios are measured side by side.", "",
-           "## Machine", "", table(["", ""], machine()), ""]
+           "Written by `bench/run.sh` from the raw JSON files in `bench/results/` "
+           "(`python3 bench/report.py --results bench/results --notes bench/FINDINGS.md "
+           "--output bench/RESULTS.md` writes it again from them). The floor is the bare "
+           "reference window (`bench/floor_window.cpp`: one GTK window, one web view, "
+           "defaults); the peer is `chromium --app`. Runs are alternated so that the ratios "
+           "are measured side by side.", "",
+           "## Machine", "", table(["", ""], machine(run)), ""]
     startup = load(args.results, "startup.json")
     bridge = load(args.results, "bridge.json")
     core = load(args.results, "core.json")
     size = load(args.results, "size.json")
+    scanner = load(args.results, "scanner.json")
+    soak = load(args.results, "soak.json")
     for data, section in ((startup, startup_section), (bridge, bridge_section),
-                          (core, core_section), (size, size_section)):
+                          (core, core_section), (size, size_section),
+                          (scanner, scanner_section), (soak, soak_section)):
         if data is not None:
             out += section(data) + [""]
     if args.notes and os.path.exists(args.notes):
@@ -230,6 +366,8 @@ def main():
             out += [f.read().rstrip(), ""]
     if startup is not None:
         out += startup_raw(startup) + [""]
+    if scanner is not None:
+        out += scanner_raw(scanner) + [""]
     with open(args.output, "w") as f:
         f.write("\n".join(out))
 

@@ -1,9 +1,13 @@
 #!/bin/sh
-# Runs the whole benchmark suite and writes bench/RESULTS.md: start-up and
-# memory under Xvfb, the bridge round trip in the real web view, the core in
-# process, and size. Takes several minutes; not part of the tests.
+# Runs the whole benchmark suite, keeps its raw JSON in bench/results/ and
+# writes bench/RESULTS.md from it: start-up and memory under Xvfb, the bridge
+# round trip in the real web view, the core in process, size, scanner bursts
+# and a shift soak. Not part of the tests; on a quiet 2-core machine it takes
+# about half an hour (the soak about a third of it).
 #   KAVRU_BENCH_BUILD_DIR (build-bench), KAVRU_BENCH_PORT (18805),
-#   KAVRU_BENCH_RUNS (9): start-up runs per command.
+#   KAVRU_BENCH_RUNS (9): start-up runs per command,
+#   KAVRU_BENCH_SCAN_ROUNDS (3): scanner bursts per command and mode,
+#   KAVRU_BENCH_SOAK_SCANS (20000): scans of the shift soak.
 set -eu
 cd "$(dirname "$0")/.."
 SUDO=""
@@ -11,7 +15,9 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 BUILD="${KAVRU_BENCH_BUILD_DIR:-build-bench}"
 PORT="${KAVRU_BENCH_PORT:-18805}"
 RUNS="${KAVRU_BENCH_RUNS:-9}"
-RESULTS="$BUILD/bench-results"
+SCAN_ROUNDS="${KAVRU_BENCH_SCAN_ROUNDS:-3}"
+SOAK_SCANS="${KAVRU_BENCH_SOAK_SCANS:-20000}"
+RESULTS="bench/results"
 
 scripts/deps.sh
 if ! command -v chromium >/dev/null 2>&1; then
@@ -25,7 +31,8 @@ fi
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRU_BUILD_BENCH=ON \
   -DKAVRU_BUILD_TESTS=OFF -DKAVRU_BENCH_PORT="$PORT"
 cmake --build "$BUILD" -j"$(nproc)"
-rm -rf "$RESULTS" && mkdir -p "$RESULTS"
+mkdir -p "$RESULTS" && rm -f "$RESULTS"/*.json
+python3 bench/report.py --results "$RESULTS" --record begin
 
 echo "bench: size" >&2
 python3 bench/size.py --build-dir "$BUILD" --output "$RESULTS/size.json"
@@ -39,6 +46,8 @@ echo "bench: core, in process" >&2
 in_display() {
   dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$@"
 }
+# The program's own rendering set-up without a GPU, for the floor variants.
+NO_COMPOSITING="WEBKIT_DISABLE_COMPOSITING_MODE=1,GDK_GL=disable,GTK_OVERLAY_SCROLLING=0"
 if [ -f bench/bridge.py ]; then
   echo "bench: bridge round trip" >&2
   in_display python3 bench/bridge.py --build-dir "$BUILD" --port "$PORT" \
@@ -50,8 +59,19 @@ echo "bench: start-up and memory ($RUNS runs per command)" >&2
 in_display python3 bench/startup.py --build-dir "$BUILD" --port "$PORT" --runs "$RUNS" \
   --variant "kavru-pos, GL probe=kavru-pos:GDK_GL=" \
   --variant "kavru-pos, overlay scrollbars=kavru-pos:GTK_OVERLAY_SCROLLING=1" \
-  --variant "floor, compositing off=floor:WEBKIT_DISABLE_COMPOSITING_MODE=1" \
+  --variant "floor, compositing off=floor:$NO_COMPOSITING" \
   --output "$RESULTS/startup.json"
 
+echo "bench: scanner bursts ($SCAN_ROUNDS per command and mode)" >&2
+in_display python3 bench/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds "$SCAN_ROUNDS" \
+  --variant "floor, compositing off=floor:$NO_COMPOSITING" \
+  --output "$RESULTS/scanner.json"
+
+echo "bench: shift soak ($SOAK_SCANS scans)" >&2
+in_display python3 bench/soak.py --build-dir "$BUILD" --port "$PORT" --scans "$SOAK_SCANS" \
+  --checkouts $((SOAK_SCANS / 20)) --navigations $((SOAK_SCANS / 100)) \
+  --output "$RESULTS/soak.json"
+
+python3 bench/report.py --results "$RESULTS" --record end
 python3 bench/report.py --results "$RESULTS" --notes bench/FINDINGS.md --output bench/RESULTS.md
-echo "bench: wrote bench/RESULTS.md" >&2
+echo "bench: wrote bench/RESULTS.md from $RESULTS/" >&2

@@ -43,6 +43,24 @@ def parse_variant(text, available):
     return label, (available[base][0], extra)
 
 
+def add_command_options(parser):
+    """The options that choose the commands: see command_set."""
+    parser.add_argument("--only", nargs="*", help="command names to run")
+    parser.add_argument("--variant", action="append", default=[],
+                        help="LABEL=BASE:VAR=VALUE,...: also run BASE with these settings")
+
+
+def command_set(build_dir, address, only, variant_texts):
+    """The commands to run ({name: (argv function, extra environment)}) and
+    their names in order: the chosen ones (all without `only`), then the
+    variants."""
+    available = {name: (argv_for, {}) for name, argv_for in commands(build_dir, address).items()}
+    variants = dict(parse_variant(v, available) for v in variant_texts)
+    names = [n for n in available if not only or n in only] + list(variants)
+    available.update(variants)
+    return available, names
+
+
 def run_once(server, command, shader_cache, settle):
     argv_for, extra_env = command
     folder = tempfile.mkdtemp(prefix="kavru-bench-")
@@ -104,18 +122,12 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--settle", type=float, default=3.0,
                         help="seconds after the load beacon at which memory is read")
-    parser.add_argument("--only", nargs="*", help="command names to run")
-    parser.add_argument("--variant", action="append", default=[],
-                        help="LABEL=BASE:VAR=VALUE,...: also run BASE with these settings")
+    add_command_options(parser)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
 
     with benchlib.PageServer(args.port) as server:
-        available = {name: (argv_for, {})
-                     for name, argv_for in commands(args.build_dir, server.address).items()}
-        variants = dict(parse_variant(v, available) for v in args.variant)
-        names = [n for n in available if not args.only or n in args.only] + list(variants)
-        available.update(variants)
+        available, names = command_set(args.build_dir, server.address, args.only, args.variant)
         env_of = {name: available[name][1] for name in names}
         shader_cache = tempfile.mkdtemp(prefix="kavru-bench-shaders-")
         raw = {name: [] for name in names}

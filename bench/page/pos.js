@@ -76,6 +76,19 @@
     document.getElementById("display").textContent = entry || "0";
   }
 
+  // Paying closes the ticket: the next customer starts with an empty one.
+  function checkout() {
+    ticket = [];
+    entry = "";
+    renderTicket();
+  }
+
+  // A scanned barcode puts its product on the ticket. The catalogue's own
+  // codes are short, so a 13-digit code picks a product by its last digits.
+  function scan(code) {
+    addToTicket(catalogue[parseInt(code.slice(-6), 10) % catalogue.length]);
+  }
+
   function renderKeypad() {
     var keypad = document.getElementById("keypad");
     ["7", "8", "9", "C", "4", "5", "6", "×", "1", "2", "3", "−", "0", "00", ",", "OK"].forEach(function (key) {
@@ -93,11 +106,15 @@
     document.getElementById("clock").textContent = new Date().toLocaleTimeString("uz-UZ");
   }
 
-  function beacon(name) {
-    var body = JSON.stringify({ t: performance.now(), tiles: document.querySelectorAll(".tile").length });
+  function send(name, value) {
+    var body = JSON.stringify(value);
     if (!(navigator.sendBeacon && navigator.sendBeacon("/beacon/" + name, body))) {
       fetch("/beacon/" + name, { method: "POST", body: body, keepalive: true });
     }
+  }
+
+  function beacon(name) {
+    send(name, { t: performance.now(), tiles: document.querySelectorAll(".tile").length });
   }
 
   renderCategories(-1);
@@ -110,6 +127,10 @@
   document.getElementById("search").addEventListener("input", function (event) {
     renderTiles(-1, event.target.value);
   });
+  document.querySelectorAll(".pay button").forEach(function (button) {
+    button.addEventListener("click", checkout);
+  });
+  window.POS = { scan: scan, checkout: checkout, beacon: send };
 
   window.addEventListener("load", function () {
     beacon("load");

@@ -45,7 +45,13 @@ void apply_process_tuning(Renderer renderer) {
   // GTK probes GL when it opens the display, which loads the software GL
   // driver (and its compiler) only to choose visuals; without a GPU the web
   // view paints without GL (see tune_web_view), so the probe buys nothing.
-  if (renderer == Renderer::software) setenv("GDK_GL", "disable", 0);
+  // WebKit asks GTK for GL once more when the first view appears, unless
+  // compositing is off for the whole process; with GL disabled that question
+  // only ends in a warning on stderr at every start.
+  if (renderer == Renderer::software) {
+    setenv("GDK_GL", "disable", 0);
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  }
 }
 
 void tune_web_view(WebKitWebView* view, Renderer renderer) {

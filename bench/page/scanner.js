@@ -1,0 +1,99 @@
+// The till's barcode field, for the scanner benchmarks. A keyboard-wedge
+// scanner types a code and Enter; the page puts the product on the ticket.
+//   ?scanner=plain&scans=N    the field takes typed digits as any input does
+//   ?scanner=handled&scans=N  its keydown listener takes printable keys itself
+//                             (preventDefault, then appends e.key), as many
+//                             POS pages do
+// Each mode reports the value and the page's times of each scan's first key
+// and Enter (wall-clock milliseconds) in one "scans" beacon after N scans.
+//   ?soak=I&batches=B&scans=S&checkouts=C&perframe=F  batch I of a long
+//                             shift: S scans typed by script into the handled
+//                             field, F per frame, C check-outs, a "batch"
+//                             beacon, then the next batch's address (a
+//                             navigation) until B are done.
+(function () {
+  "use strict";
+  var params = new URLSearchParams(location.search);
+  var field = document.getElementById("scan");
+  var now = function () { return performance.timeOrigin + performance.now(); };
+
+  function listen(handled, onScan) {
+    var first = null;
+    field.addEventListener("keydown", function (event) {
+      var time = now();
+      if (event.key === "Enter") {
+        event.preventDefault();
+        var value = field.value;
+        field.value = "";
+        window.POS.scan(value);
+        onScan({ value: value, first: first === null ? time : first, enter: time });
+        first = null;
+        return;
+      }
+      if (first === null) first = time;
+      if (handled && event.key.length === 1) {
+        event.preventDefault();
+        field.value += event.key;
+      }
+    });
+  }
+
+  function measure(mode) {
+    var expected = parseInt(params.get("scans") || "20", 10);
+    var scans = [];
+    listen(mode === "handled", function (scan) {
+      scans.push(scan);
+      if (scans.length === expected) window.POS.beacon("scans", { mode: mode, scans: scans });
+    });
+    field.focus();
+    window.addEventListener("load", function () {
+      // Where to click to focus the field (the view may sit below a menu bar).
+      var box = field.getBoundingClientRect();
+      window.POS.beacon("ready", { x: box.left + box.width / 2, y: box.top + box.height / 2,
+                                   viewHeight: window.innerHeight });
+    });
+  }
+
+  function type(text) {
+    for (var i = 0; i < text.length; i++) {
+      var key = text[i] === "\n" ? "Enter" : text[i];
+      field.dispatchEvent(new KeyboardEvent("keydown", { key: key, bubbles: true, cancelable: true }));
+    }
+  }
+
+  function soak(batch) {
+    var batches = parseInt(params.get("batches"), 10);
+    var count = parseInt(params.get("scans"), 10);
+    var checkouts = parseInt(params.get("checkouts"), 10);
+    var every = Math.max(1, Math.floor(count / Math.max(1, checkouts)));
+    var perFrame = parseInt(params.get("perframe") || "1", 10);
+    var done = 0;
+    var paid = 0;
+    listen(true, function () {});
+    function scanOne() {
+      type(String(4780000000000 + batch * count + done) + "\n");
+      done += 1;
+      if (done % every === 0 && paid < checkouts) {
+        document.querySelector(".pay-cash").click();
+        paid += 1;
+      }
+    }
+    function next() {
+      for (var i = 0; i < perFrame && done < count; i++) scanOne();
+      if (done === count) {
+        window.POS.beacon("batch", { batch: batch, paid: paid });
+        if (batch + 1 < batches) {
+          params.set("soak", String(batch + 1));
+          location.assign("?" + params.toString());
+        }
+        return;
+      }
+      // A few scans per frame, so that every frame lays out and paints.
+      requestAnimationFrame(next);
+    }
+    window.addEventListener("load", function () { requestAnimationFrame(next); });
+  }
+
+  if (params.has("scanner")) measure(params.get("scanner"));
+  else if (params.has("soak")) soak(parseInt(params.get("soak"), 10));
+})();
