@@ -12,7 +12,8 @@ namespace {
 
 gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) {
   GtkWindow* window = GTK_WINDOW(widget);
-  if (static_cast<MainWindow*>(self)->keys_to_menu_first() && gtk_window_activate_key(window, event))
+  if (static_cast<MainWindow*>(self)->keys_to_menu_first() &&
+      gtk_window_activate_key(window, event))
     return TRUE;
   if (gtk_window_propagate_key_event(window, event)) return TRUE;
   if (gtk_window_activate_key(window, event)) return TRUE;
