@@ -89,11 +89,11 @@ enum class Phase {
 
 // What the glue must do after an event; every field is independent.
 struct Actions {
-  bool show_offline_page = false;          // load the local origin's root
-  std::optional<std::string> load;         // load this address
-  bool probe = false;  // check failed_address(): connect for a network cause, ask for a server one
+  bool show_offline_page = false;                 // load the local origin's root
+  std::optional<std::string> load;                // load this address
+  bool probe = false;                             // check failed_address() (see cause())
   std::optional<std::chrono::seconds> arm_timer;  // replaces any armed timer
-  bool stop_retrying = false;              // disarm the timer, drop any probe
+  bool stop_retrying = false;                     // disarm the timer, drop any probe
 };
 
 enum class NavigationVerdict { allow, replace_with_failed_address };
@@ -106,6 +106,8 @@ class FallbackState {
   explicit FallbackState(std::string local_origin, std::string pos_origin = {});
 
   Phase phase() const { return phase_; }
+  // A network cause is probed by connecting, a server one by asking for the
+  // address.
   Cause cause() const { return cause_; }
   const std::string& failed_address() const { return failed_address_; }
   bool is_local(std::string_view uri) const;

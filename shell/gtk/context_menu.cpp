@@ -67,7 +67,8 @@ constexpr std::array<std::pair<WebKitContextMenuAction, Action>, 47> kActions{{
 
 Action action_of(WebKitContextMenuItem* item) {
   WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(item);
-  auto found = std::ranges::find(kActions, action, &std::pair<WebKitContextMenuAction, Action>::first);
+  auto found =
+      std::ranges::find(kActions, action, &std::pair<WebKitContextMenuAction, Action>::first);
   return found == kActions.end() ? Action::unknown : found->second;
 }
 

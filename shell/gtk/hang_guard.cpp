@@ -21,8 +21,7 @@ std::unique_ptr<HangGuard> HangGuard::attach(MainWindow& window) {
   return std::unique_ptr<HangGuard>(new HangGuard(window));
 }
 
-HangGuard::HangGuard(MainWindow& window)
-    : window_(window), view_signals_(window.web_view(), this) {
+HangGuard::HangGuard(MainWindow& window) : window_(window), view_signals_(window.web_view(), this) {
   g_signal_connect(window.web_view(), "notify::is-web-process-responsive",
                    G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
                      static_cast<HangGuard*>(self)->on_responsiveness_changed();
@@ -57,12 +56,13 @@ void HangGuard::apply(const hang::Actions& actions) {
   if (actions.close_question) close_question();
   if (actions.arm_timer) {
     if (timer_) g_source_remove(timer_);
-    timer_ = g_timeout_add_seconds(static_cast<guint>(actions.arm_timer->count()),
-                                   +[](gpointer self) -> gboolean {
-                                     static_cast<HangGuard*>(self)->on_timer();
-                                     return G_SOURCE_REMOVE;
-                                   },
-                                   this);
+    timer_ = g_timeout_add_seconds(
+        static_cast<guint>(actions.arm_timer->count()),
+        +[](gpointer self) -> gboolean {
+          static_cast<HangGuard*>(self)->on_timer();
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
   if (actions.show_question) show_question();
   if (actions.end_web_process) window_.end_web_process();
@@ -70,10 +70,10 @@ void HangGuard::apply(const hang::Actions& actions) {
 
 void HangGuard::show_question() {
   if (question_ || !window_.window()) return;
-  question_ = gtk_message_dialog_new(window_.window(),
-                                     static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |
-                                                                 GTK_DIALOG_DESTROY_WITH_PARENT),
-                                     GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", kQuestion);
+  question_ = gtk_message_dialog_new(
+      window_.window(),
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", kQuestion);
   gtk_window_set_title(GTK_WINDOW(question_), kQuestion);
   gtk_dialog_add_buttons(GTK_DIALOG(question_), kWait, response_wait, kReload, response_reload,
                          nullptr);

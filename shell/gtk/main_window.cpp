@@ -54,6 +54,7 @@ MainWindow::MainWindow(ShellState& shell, const WindowConfig& config)
 MainWindow::~MainWindow() {
   drop_handler_.reset();
   hang_guard_.reset();
+  gesture_zoom_block_.reset();
   if (window_) {
     disconnect_all();
     GtkWidget* window = GTK_WIDGET(std::exchange(window_, nullptr));
@@ -119,6 +120,7 @@ std::variant<bool, std::string> MainWindow::build() {
   install_key_routing(*this);
   install_side_buttons(*this);
   install_context_menu_filter(*this);
+  gesture_zoom_block_ = GestureZoomBlock::install(GTK_WIDGET(web_view_));
   if (config_.drag_drop_enabled) drop_handler_ = std::make_unique<DropHandler>(*this);
 
   webkit_web_view_load_uri(web_view_, config_.url.value.c_str());
@@ -356,6 +358,7 @@ void MainWindow::toggle_maximized() {
 void MainWindow::on_destroy() {
   drop_handler_.reset();
   hang_guard_.reset();
+  gesture_zoom_block_.reset();
   disconnect_all();
   window_ = nullptr;
   web_view_ = nullptr;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/window_config.h"
+#include "shell/gtk/gesture_zoom_block.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/hang_guard.h"
 #include "shell/gtk/offline_fallback.h"
@@ -101,6 +102,7 @@ class MainWindow {
   bool folder_input_hint_ = false;
   std::unique_ptr<OfflineFallback> offline_fallback_;
   std::unique_ptr<HangGuard> hang_guard_;
+  std::unique_ptr<GestureZoomBlock> gesture_zoom_block_;
   bool reload_after_termination_ = false;
 };
 

@@ -51,7 +51,8 @@ guint16 default_port(const std::string& uri) {
 
 offline::ServerAnswer answer_of(guint status, SoupMessageHeaders* headers) {
   offline::ServerAnswer answer{static_cast<int>(status), std::nullopt};
-  const char* retry_after = headers ? soup_message_headers_get_one(headers, "Retry-After") : nullptr;
+  const char* retry_after =
+      headers ? soup_message_headers_get_one(headers, "Retry-After") : nullptr;
   if (retry_after) {
     answer.retry_after = offline::parse_retry_after(retry_after, std::chrono::system_clock::now());
   }
@@ -84,7 +85,8 @@ void OfflineFallback::answer_probe_finished(GObject* source, GAsyncResult* resul
   offline::ServerAnswer answer;
   if (body) {
     SoupMessage* message = soup_session_get_async_result_message(SOUP_SESSION(source), result);
-    answer = answer_of(soup_message_get_status(message), soup_message_get_response_headers(message));
+    answer =
+        answer_of(soup_message_get_status(message), soup_message_get_response_headers(message));
     g_object_unref(body);
   }
   if (cancelled) return;

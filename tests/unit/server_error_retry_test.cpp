@@ -120,9 +120,7 @@ TEST(ServerErrorRetry, ProbesUntilTheServerAnswersBelow500ThenLoads) {
   EXPECT_EQ(state.phase(), Phase::online);
 }
 
-TEST(ServerErrorRetry, RetryAfterOfTheFirstAnswerSetsTheFirstWait) {
-  after_unavailable(20s);
-}
+TEST(ServerErrorRetry, RetryAfterOfTheFirstAnswerSetsTheFirstWait) { after_unavailable(20s); }
 
 TEST(ServerErrorRetry, StillUnavailableOnReloadKeepsTheScheduleGoing) {
   FallbackState state = after_unavailable();
@@ -151,7 +149,8 @@ TEST(ServerErrorRetry, UnreachableOnReloadTurnsIntoTheOfflinePage) {
   FallbackState state = after_unavailable();
   state.on_timer();
   state.on_answer_probe_result({200, std::nullopt});
-  auto [response, actions] = state.on_load_failed(kPage, {ErrorDomain::io, io_code::connection_refused});
+  auto [response, actions] =
+      state.on_load_failed(kPage, {ErrorDomain::io, io_code::connection_refused});
   EXPECT_EQ(response, FailureResponse::show_offline_page);
   EXPECT_TRUE(actions.show_offline_page);
   EXPECT_EQ(state.cause(), Cause::network);

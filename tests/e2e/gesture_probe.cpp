@@ -1,0 +1,140 @@
+// Test-only: plays a pinch over the middle of the last finished web view, as
+// the windowing system would deliver it (Xvfb has neither touchpad nor touch
+// screen): SIGUSR1 a two-finger touchpad pinch, SIGUSR2 two fingers on the
+// screen moving apart. Once the events are handled, one probe line on stderr
+// says how many pinch events reached the view itself.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <cstdio>
+#include <initializer_list>
+
+#include "shell/gtk/load_observers.h"
+
+namespace {
+
+WebKitWebView* last_view = nullptr;
+int pinch_events_reaching_view = 0;
+
+struct Target {
+  GdkWindow* window;
+  GdkDevice* device;
+  double x, y;  // the middle of the view
+};
+
+bool target_of_last_view(Target& target) {
+  if (!last_view) return false;
+  GtkWidget* widget = GTK_WIDGET(last_view);
+  target.window = gtk_widget_get_window(widget);
+  target.device = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  target.x = gtk_widget_get_allocated_width(widget) / 2.0;
+  target.y = gtk_widget_get_allocated_height(widget) / 2.0;
+  return target.window != nullptr;
+}
+
+// Through GDK's queue, so the events take the path real ones take.
+void put(GdkEvent* event, const Target& target) {
+  gdk_event_set_device(event, target.device);
+  gdk_event_set_source_device(event, target.device);
+  gdk_event_put(event);
+  gdk_event_free(event);
+}
+
+void put_pinch(const Target& target, GdkTouchpadGesturePhase phase, double scale) {
+  GdkEvent* event = gdk_event_new(GDK_TOUCHPAD_PINCH);
+  event->touchpad_pinch.window = GDK_WINDOW(g_object_ref(target.window));
+  event->touchpad_pinch.phase = phase;
+  event->touchpad_pinch.time = GDK_CURRENT_TIME;
+  event->touchpad_pinch.x = target.x;
+  event->touchpad_pinch.y = target.y;
+  event->touchpad_pinch.n_fingers = 2;
+  event->touchpad_pinch.scale = scale;
+  put(event, target);
+}
+
+void put_touch(const Target& target, GdkEventType type, int finger, double dx) {
+  GdkEvent* event = gdk_event_new(type);
+  event->touch.window = GDK_WINDOW(g_object_ref(target.window));
+  event->touch.time = GDK_CURRENT_TIME;
+  event->touch.x = target.x + dx;
+  event->touch.y = target.y;
+  int origin_x = 0, origin_y = 0;
+  gdk_window_get_origin(target.window, &origin_x, &origin_y);
+  event->touch.x_root = origin_x + event->touch.x;
+  event->touch.y_root = origin_y + event->touch.y;
+  event->touch.sequence = reinterpret_cast<GdkEventSequence*>(GINT_TO_POINTER(finger));
+  event->touch.emulating_pointer = finger == 1;
+  put(event, target);
+}
+
+void report_when_handled(const char* what) {
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      +[](gpointer name) -> gboolean {
+        std::fprintf(stderr,
+                     "KAVRU-PROBE {\"event\":\"%s\",\"pinch_events_reaching_view\":%d,"
+                     "\"zoom_level\":%g}\n",
+                     static_cast<const char*>(name), pinch_events_reaching_view,
+                     last_view ? webkit_web_view_get_zoom_level(last_view) : 0.0);
+        std::fflush(stderr);
+        return G_SOURCE_REMOVE;
+      },
+      const_cast<char*>(what), nullptr);
+}
+
+gboolean on_touchpad_signal(gpointer) {
+  Target target;
+  if (!target_of_last_view(target)) return G_SOURCE_CONTINUE;
+  put_pinch(target, GDK_TOUCHPAD_GESTURE_PHASE_BEGIN, 1.0);
+  for (double scale : {1.5, 2.0, 2.5, 3.0}) {
+    put_pinch(target, GDK_TOUCHPAD_GESTURE_PHASE_UPDATE, scale);
+  }
+  put_pinch(target, GDK_TOUCHPAD_GESTURE_PHASE_END, 3.0);
+  report_when_handled("touchpad-pinched");
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean on_touch_signal(gpointer) {
+  Target target;
+  if (!target_of_last_view(target)) return G_SOURCE_CONTINUE;
+  put_touch(target, GDK_TOUCH_BEGIN, 1, -20);
+  put_touch(target, GDK_TOUCH_BEGIN, 2, 20);
+  for (int step = 1; step <= 10; ++step) {
+    put_touch(target, GDK_TOUCH_UPDATE, 1, -20 - step * 15);
+    put_touch(target, GDK_TOUCH_UPDATE, 2, 20 + step * 15);
+  }
+  put_touch(target, GDK_TOUCH_END, 1, -170);
+  put_touch(target, GDK_TOUCH_END, 2, 170);
+  report_when_handled("touch-pinched");
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean on_view_event(GtkWidget*, GdkEvent* event, gpointer) {
+  if (event->type == GDK_TOUCHPAD_PINCH) ++pinch_events_reaching_view;
+  return FALSE;
+}
+
+void on_finished(WebKitWebView* view) {
+  static const bool signals_added = [] {
+    g_unix_signal_add(SIGUSR1, on_touchpad_signal, nullptr);
+    g_unix_signal_add(SIGUSR2, on_touch_signal, nullptr);
+    return true;
+  }();
+  (void)signals_added;
+  if (last_view == view) return;
+  if (last_view) {
+    g_object_remove_weak_pointer(G_OBJECT(last_view), reinterpret_cast<gpointer*>(&last_view));
+  }
+  last_view = view;
+  g_object_add_weak_pointer(G_OBJECT(last_view), reinterpret_cast<gpointer*>(&last_view));
+  g_signal_connect(view, "event", G_CALLBACK(on_view_event), nullptr);
+}
+
+const bool registered = [] {
+  kavru::gtk::add_load_observer({on_finished, nullptr});
+  return true;
+}();
+
+}  // namespace
