@@ -5,7 +5,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
   nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils
-  imagemagick python3 dbus-x11 desktop-file-utils appstream file dpkg-dev"
+  imagemagick python3 dbus-x11 desktop-file-utils appstream file dpkg-dev openbox xclip"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
