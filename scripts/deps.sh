@@ -8,7 +8,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
   nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils
   imagemagick python3 dbus-daemon dbus-x11 openssl desktop-file-utils appstream file dpkg-dev
-  clang-14 libclang-rt-14-dev"
+  clang-14 libclang-rt-14-dev openbox xclip"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

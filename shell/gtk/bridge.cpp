@@ -33,8 +33,8 @@ MainWindow* find_window(ShellState& shell, std::string_view label) {
   return window;
 }
 
-void report_invocation_to_test(ShellState& shell, std::string_view via, const BridgeRequest& request,
-                               const nlohmann::json& options) {
+void report_invocation_to_test(ShellState& shell, std::string_view via,
+                               const BridgeRequest& request, const nlohmann::json& options) {
   const auto& observe = shell.start.test_observer;
   if (!observe) return;
   nlohmann::json body;
@@ -45,12 +45,13 @@ void report_invocation_to_test(ShellState& shell, std::string_view via, const Br
     body = std::get<nlohmann::json>(request.body);
   }
   const std::string* content_type = request.headers.find("Content-Type");
-  observe("invocation", {{"via", via},
-                         {"command", request.command},
-                         {"content_type", content_type ? nlohmann::json(*content_type) : nullptr},
-                         {"body_kind", std::holds_alternative<RawBytes>(request.body) ? "bytes" : "json"},
-                         {"body", body},
-                         {"options", options}});
+  observe("invocation",
+          {{"via", via},
+           {"command", request.command},
+           {"content_type", content_type ? nlohmann::json(*content_type) : nullptr},
+           {"body_kind", std::holds_alternative<RawBytes>(request.body) ? "bytes" : "json"},
+           {"body", body},
+           {"options", options}});
 }
 
 PageScriptRunner page_script_runner(ShellState& shell) {

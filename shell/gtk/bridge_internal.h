@@ -32,8 +32,8 @@ void install_message_channel(ShellState& shell, WebKitUserContentManager* conten
 // Test builds see every invocation that reaches admission, without its
 // invoke key: `via` is "endpoint" or "channel", `options` what the message
 // carried beside the payload (null when unknown).
-void report_invocation_to_test(ShellState& shell, std::string_view via, const BridgeRequest& request,
-                               const nlohmann::json& options);
+void report_invocation_to_test(ShellState& shell, std::string_view via,
+                               const BridgeRequest& request, const nlohmann::json& options);
 
 std::unique_ptr<CommandGroup> make_window_group(ShellState& shell);
 std::unique_ptr<CommandGroup> make_webview_group(ShellState& shell);

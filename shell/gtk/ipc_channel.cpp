@@ -37,7 +37,8 @@ void receive(const ChannelData& channel, WebKitJavascriptResult* result) {
   auto& request = std::get<BridgeRequest>(parsed);
   if (shell.start.test_observer) {
     auto message = nlohmann::json::parse(text, nullptr, false);
-    report_invocation_to_test(shell, "channel", request, message.value("options", nlohmann::json()));
+    report_invocation_to_test(shell, "channel", request,
+                              message.value("options", nlohmann::json()));
   }
   std::uint32_t callback = request.callback_id;
   std::uint32_t error = request.error_id;

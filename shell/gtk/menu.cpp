@@ -99,7 +99,8 @@ GtkWidget* build_item(const MenuEntry& entry, MainWindow& window, GtkAccelGroup*
   }
   char* shown = key ? gtk_accelerator_get_label(key, modifiers) : g_strdup("");
   description.push_back({{"label", gtk_menu_item_get_label(GTK_MENU_ITEM(item))},
-                         {"shortcut", shown}});
+                         {"shortcut", shown},
+                         {"accelerator", entry.shortcut}});
   g_free(shown);
   return item;
 }

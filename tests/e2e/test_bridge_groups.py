@@ -3,7 +3,9 @@ program variant whose table grants them to the loopback test page."""
 import os
 import unittest
 
-from harness import App, PosServer, program_path
+from harness import App, PosServer, program_path, xdotool
+from shell_support import geometry, wait_for
+from window_manager import MAXIMISED, WindowManager, window_states
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(HERE, "pages", "bridge", "index.html")) as f:
@@ -15,15 +17,19 @@ INVOKE = "try { return ['ok', await window.__KAVRU_INTERNALS__.invoke(%s)]; } ca
 class GrantedCommandGroups(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # What maximise and window drags do is up to a window manager.
+        cls.window_manager = WindowManager().__enter__()
         cls.server = PosServer().start()
         cls.server.route("/", BRIDGE_PAGE)
         cls.app = App(program=program_path("kavru-pos-e2e-grants")).start()
         cls.server.wait_beacon("loaded")
+        cls.window = cls.app.window_id()
 
     @classmethod
     def tearDownClass(cls):
         cls.app.cleanup()
         cls.server.stop()
+        cls.window_manager.__exit__()
 
     def invoke(self, args):
         return self.server.eval(INVOKE % args)
@@ -46,18 +52,52 @@ class GrantedCommandGroups(unittest.TestCase):
             for (let i = 0; i < 50 && got.length === 0; i++) await new Promise(r => setTimeout(r, 50));
             await internals.invoke('plugin:event|unlisten', {event: 'sale:done', eventId: id});
             await internals.invoke('plugin:event|emit', {event: 'sale:done', payload: {total: 6}});
-            await new Promise(r => setTimeout(r, 300));
+            // Events are delivered in the order they were emitted: once a later
+            // one arrived, the one before it would have too.
+            let marked;
+            const marker = new Promise(r => { marked = r; });
+            await internals.invoke('plugin:event|listen', {event: 'sale:marker', target: {kind: 'Any'},
+                                                          handler: internals.transformCallback(marked)});
+            await internals.invoke('plugin:event|emit', {event: 'sale:marker', payload: {}});
+            await marker;
             return {id, got, registered: Object.getOwnPropertyNames(window.__KAVRU_EVENT_LISTENERS__['sale:done'])};""")
         self.assertEqual(result["got"], [{"event": "sale:done", "payload": {"total": 5}, "id": result["id"]}])
         # The record stays; only its callback is gone.
         self.assertEqual(result["registered"], [str(result["id"])])
 
-    def test_zoom_and_maximize_and_dragging(self):
+    def test_zoom(self):
         self.assertEqual(self.invoke("'plugin:webview|set_webview_zoom', {value: 2}"), ["ok", None])
         self.assertEqual(self.server.eval("return window.innerWidth"), 640)
         self.assertEqual(self.invoke("'plugin:webview|set_webview_zoom', {value: 1}"), ["ok", None])
-        self.assertEqual(self.invoke("'plugin:window|internal_toggle_maximize'"), ["ok", None])
-        self.assertEqual(self.invoke("'plugin:window|start_dragging'"), ["ok", None])
+        self.assertEqual(self.server.eval("return window.innerWidth"), 1280)
+
+    def test_toggle_maximize_maximises_and_restores(self):
+        self.assertFalse(window_states(self.window) & MAXIMISED)
+        for expected in [MAXIMISED, set()]:
+            self.assertEqual(self.invoke("'plugin:window|internal_toggle_maximize'"), ["ok", None])
+            self.assertTrue(wait_for(lambda: window_states(self.window) & MAXIMISED == expected),
+                            window_states(self.window))
+
+    def test_press_and_move_on_a_drag_region_moves_the_window(self):
+        before = geometry(self.window)
+        region = self.server.eval("""const r = document.getElementById('drag').getBoundingClientRect();
+            return [r.left + 10, r.top + 10, innerHeight];""")
+        menu_bar = before["height"] - region[2]
+        xdotool("mousemove", "--window", self.window, int(region[0]), int(region[1]) + menu_bar)
+        xdotool("mousedown", 1)
+        try:
+            # The window manager takes the pointer once the drag started.
+            for step in range(1, 11):
+                xdotool("mousemove_relative", "--", 12, 6)
+                if wait_for(lambda: geometry(self.window)["x"] != before["x"], timeout=0.5):
+                    break
+            self.assertTrue(wait_for(lambda: geometry(self.window)["x"] != before["x"]))
+        finally:
+            xdotool("mouseup", 1)
+        after = geometry(self.window)
+        self.assertGreater(after["x"], before["x"])
+        self.assertGreater(after["y"], before["y"])
+        self.assertEqual((after["width"], after["height"]), (before["width"], before["height"]))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,8 @@ import time
 import unittest
 
 from harness import PosServer, xdotool
+from harness import probe_lines, wait_probe
+from ordering import key_marker, page_marker
 from shell_support import (SHELL_PAGE, focus, geometry, click_element, new_files,
                            page,
                            start_on, test_reports, visible_windows, wait_for,
@@ -40,17 +42,21 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(xdotool("getwindowname", self.window).strip(), "Kavru POS")
 
     def test_cannot_be_made_smaller_than_the_minimum(self):
+        # A window manager keeps the window at the minimum its hints give;
+        # without one (as here) the toolkit restores it after the resize.
+        menu_bar = geometry(self.window)["height"] - 800
+        hints = subprocess.run(["xprop", "-id", self.window, "WM_NORMAL_HINTS"],
+                               capture_output=True, text=True, check=True).stdout
+        self.assertIn("program specified minimum size: 1000 by %d" % (700 + menu_bar), hints)
         xdotool("windowsize", self.window, 400, 300)
-        time.sleep(0.5)
-        inner = page(self.server, "return [innerWidth, innerHeight]")
-        self.assertEqual(inner, [1000, 700])
+        self.assertTrue(wait_for(lambda: page(self.server, "return [innerWidth, innerHeight]")
+                                 == [1000, 700]), page(self.server, "return [innerWidth, innerHeight]"))
         xdotool("windowsize", self.window, 1500, 1000)
         wait_for(lambda: page(self.server, "return innerWidth") == 1500)
         self.assertEqual(page(self.server, "return innerWidth"), 1500)
 
     def test_page_title_does_not_change_the_window_title(self):
-        page(self.server, "document.title = 'Changed by the page'; return 0")
-        time.sleep(0.5)
+        page_marker(self.server, "document.title = 'Changed by the page'")
         self.assertEqual(page(self.server, "return document.title"), "Changed by the page")
         self.assertEqual(xdotool("getwindowname", self.window).strip(), "Kavru POS")
 
@@ -63,8 +69,7 @@ class WindowTest(unittest.TestCase):
 
     def test_new_window_requests_open_nothing(self):
         self.assertIsNone(page(self.server, "return window.open('/shell/other.html')"))
-        page(self.server, "document.getElementById('blank').click(); return 0")
-        time.sleep(1)
+        page_marker(self.server, "document.getElementById('blank').click()")
         self.assertEqual(self.location(), SHELL_PAGE)
         self.assertFalse(any(path == "/shell/other.html" for _, path, _ in self.server.requests))
         out = visible_windows(self.app)
@@ -80,14 +85,24 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(xdotool("getwindowname", self.window).strip(), "Kavru POS")
 
     def test_downloads_never_start_and_undisplayable_responses_leave_the_page(self):
+        failed_before = []
         downloads = os.path.join(self.app.home, "Downloads")
         os.makedirs(downloads)
-        for link in ["download", "binary", "attachment"]:
+        for link, path in [("download", "/shell/file.bin"), ("binary", "/shell/file.bin"),
+                           ("attachment", "/shell/attachment.txt")]:
+            asked = len([r for r in self.server.requests if r[1] == path])
             # The click comes after the script's answer: a refused load stops
             # the page's pending requests, the answer among them.
             page(self.server, "setTimeout(() => document.getElementById(%r).click(), 300); "
                  "return 0" % link)
-            time.sleep(1.5)
+            self.assertTrue(wait_for(lambda: len([r for r in self.server.requests
+                                                  if r[1] == path]) > asked), link)
+            if link != "download":
+                # A load the program refuses ends as a failed load.
+                wait_probe(self.app, lambda line: line["event"] == "failed"
+                           and line["uri"].endswith(path) and line not in failed_before, what=link)
+            failed_before = [l for l in probe_lines(self.app) if l["event"] == "failed"]
+            page_marker(self.server)
             self.assertEqual(self.location(), SHELL_PAGE, link)
         self.assertEqual(new_files(self.app.home), [])
         self.assertIn(("GET", "/shell/attachment.txt"),
@@ -99,7 +114,9 @@ class WindowTest(unittest.TestCase):
         time.sleep(0.3)
         xdotool("click", 8)
         xdotool("click", 9)
-        time.sleep(1)
+        self.assertTrue(wait_for(lambda: page(self.server, "return window.seen.filter(e => "
+                                              "e.type === 'mouseup' && e.button === 4).length")))
+        page_marker(self.server)
         self.assertEqual(self.location(), "/shell/pushed")
         seen = page(self.server, 
             "return window.seen.filter(e => e.type.startsWith('mouse'))"
@@ -198,11 +215,11 @@ class WindowTest(unittest.TestCase):
         focus(self.window)
         page(self.server, "document.getElementById('other').focus(); return 0")
         xdotool("key", "Tab")
-        time.sleep(0.3)
-        self.assertEqual(page(self.server, "return document.activeElement.id"), "blank")
+        self.assertTrue(wait_for(lambda: page(self.server, "return document.activeElement.id")
+                                 == "blank"))
         for key in ["ctrl+plus", "ctrl+equal", "ctrl+minus"]:
             xdotool("key", key)
-        time.sleep(0.5)
+        key_marker(self.server)
         self.assertEqual(page(self.server, "return [innerWidth, devicePixelRatio]"), [1280, 1])
         self.assertIsNone(self.app.proc.poll())
 

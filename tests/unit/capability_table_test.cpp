@@ -65,7 +65,8 @@ TEST(CapabilityTable, DefaultBundles) {
   EXPECT_EQ(ids, (std::vector<std::string>{"allow-close", "deny-close"}));
   // The menu and tray bundles allow every command of their group.
   for (const char* key : {"core:menu", "core:tray"}) {
-    EXPECT_EQ(2 * groups.at(key).default_bundle.members.size(), groups.at(key).permissions.size()) << key;
+    EXPECT_EQ(2 * groups.at(key).default_bundle.members.size(), groups.at(key).permissions.size())
+        << key;
   }
   // A default bundle names only allow permissions of its own group (the
   // root group names other groups' bundles).
