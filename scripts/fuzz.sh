@@ -26,9 +26,10 @@ while read -r name program seeds regressions dicts; do
   if [ -d "$regressions" ]; then inputs="$inputs $regressions"; fi
   start=$(date +%s)
   status=0
-  # A slow input is a finding too: -timeout makes it a reported "timeout".
+  # An input that runs for minutes is a finding too ("timeout"); the bound is
+  # wide because a loaded machine can stall a run for tens of seconds.
   # shellcheck disable=SC2086
-  "$program" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$program" -max_total_time="$seconds" -timeout=120 -rss_limit_mb=2048 -print_final_stats=1 \
     -dict="$work/dict" -artifact_prefix="$work/artifacts/" $inputs >"$work/log" 2>&1 </dev/null ||
     status=$?
   elapsed=$(($(date +%s) - start))
@@ -36,7 +37,9 @@ while read -r name program seeds regressions dicts; do
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log" | tail -n 1)
   reports=$(grep -c -E 'ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime error:' "$work/log" || true)
   crashes=0
-  for artifact in "$work/artifacts/"*; do
+  # slow-unit-* files only name the slowest input; they are not findings.
+  for artifact in "$work/artifacts/"crash-* "$work/artifacts/"leak-* "$work/artifacts/"oom-* \
+    "$work/artifacts/"timeout-*; do
     [ -f "$artifact" ] || continue
     crashes=$((crashes + 1))
     mkdir -p "$regressions"

@@ -11,10 +11,7 @@ namespace {
 
 // "Name: value" lines, as the web view hands them over.
 void add_header_lines(std::string_view text, kavru::HeaderMap& headers) {
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  for (std::string_view line : kavru::fuzz::split_lines(text)) {
     std::size_t colon = line.find(':');
     std::string_view name = line.substr(0, colon);
     std::string_view value = colon == std::string_view::npos ? "" : line.substr(colon + 1);

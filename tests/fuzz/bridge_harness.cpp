@@ -46,15 +46,19 @@ BridgeHarness::BridgeHarness()
       env_{std::string(kInvokeKey), origins_, capabilities_, groups_,
            [this](const std::string& line) { diagnostics_.push_back(line); }} {
   window_.label = std::string(kWindowLabel);
-  auto listeners = std::make_shared<EventListeners>();
-  groups_.add(make_group_without_commands("path", path_group_script()));
-  groups_.add(make_event_group(listeners, [this](std::string_view label, std::string script) {
-    run_page_script(label, std::move(script));
-  }));
+  // The groups in the order the shell registers them; the window and web
+  // view groups are GTK code, and this table grants none of their commands.
+  std::vector<std::unique_ptr<CommandGroup>> in_order;
+  in_order.push_back(make_group_without_commands("path", path_group_script()));
+  in_order.push_back(make_event_group(std::make_shared<EventListeners>(),
+                                      [this](std::string_view label, std::string script) {
+                                        run_page_script(label, std::move(script));
+                                      }));
   for (const char* name : {"window", "webview", "app", "resources", "image", "menu"}) {
-    groups_.add(make_group_without_commands(name));
+    in_order.push_back(make_group_without_commands(name));
   }
-  groups_.add(make_channel_group(std::make_shared<ChannelStore>()));
+  in_order.push_back(make_channel_group(std::make_shared<ChannelStore>()));
+  for (auto& group : in_order) require(!groups_.add(std::move(group)), "each group registers");
   require(!groups_.initialise_all(app_config().command_group_settings), "the groups initialise");
 }
 

@@ -32,6 +32,17 @@ inline std::vector<std::string_view> split_fields(const std::uint8_t* data, std:
   return fields;
 }
 
+// The lines of a field, without their "\n".
+inline std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return lines;
+}
+
 // The first byte of a field as a small choice, and the field without it.
 inline unsigned take_choice(std::string_view& field) {
   if (field.empty()) return 0;

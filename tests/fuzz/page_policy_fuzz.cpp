@@ -14,10 +14,7 @@ using kavru::fuzz::require;
 // "script 'sha256-...'" or "style ..." lines.
 std::vector<kavru::HashSource> read_hashes(std::string_view text) {
   std::vector<kavru::HashSource> hashes;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  for (std::string_view line : kavru::fuzz::split_lines(text)) {
     kavru::HashSource hash;
     hash.kind = line.starts_with("style ") ? kavru::HashSource::Kind::style
                                            : kavru::HashSource::Kind::script;

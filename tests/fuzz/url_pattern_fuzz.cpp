@@ -12,10 +12,7 @@ using kavru::UrlPatternInit;
 // "name=value" lines; unknown names fill the base URL, so that every line counts.
 UrlPatternInit read_init(std::string_view text) {
   UrlPatternInit init;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  for (std::string_view line : kavru::fuzz::split_lines(text)) {
     std::size_t equals = line.find('=');
     std::string_view name = line.substr(0, equals);
     std::string value(equals == std::string_view::npos ? "" : line.substr(equals + 1));
