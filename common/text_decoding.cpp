@@ -14,6 +14,7 @@ int hex_value(char c) {
 }
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Length of the sequence a lead byte announces; 0 for a byte that cannot
 // start one.
@@ -54,14 +55,30 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
+Utf8Step read_utf8(std::string_view bytes, std::size_t at) {
+  const auto lead = static_cast<std::uint8_t>(bytes[at]);
+  const std::size_t length = sequence_length(lead);
+  if (length == 1) return {lead, 1};
+  if (length == 0) return {kReplacementCharacter, 1};
+  char32_t code_point = lead & (0x7F >> length);
+  std::size_t valid = 1;
+  while (valid < length && at + valid < bytes.size()) {
+    const auto next = static_cast<std::uint8_t>(bytes[at + valid]);
+    const bool ok = valid == 1 ? valid_second(lead, next) : (next >= 0x80 && next <= 0xBF);
+    if (!ok) break;
+    code_point = (code_point << 6) | (next & 0x3F);
+    ++valid;
+  }
+  if (valid == length) return {code_point, length};
+  return {kReplacementCharacter, valid};
+}
+
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
-    const auto lead = static_cast<std::uint8_t>(bytes[i]);
-    const std::size_t length = sequence_length(lead);
-    if (length == 1) {
+    if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
       // A run of ASCII, most of a page, is copied whole.
       std::size_t end = i + 1;
       while (end < bytes.size() && static_cast<std::uint8_t>(bytes[end]) < 0x80) ++end;
@@ -69,25 +86,13 @@ std::string utf8_lossy(std::string_view bytes) {
       i = end;
       continue;
     }
-    if (length == 0) {
+    const Utf8Step step = read_utf8(bytes, i);
+    if (step.code_point == kReplacementCharacter) {
       out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t valid = 1;
-    while (valid < length && i + valid < bytes.size()) {
-      const auto next = static_cast<std::uint8_t>(bytes[i + valid]);
-      const bool ok = valid == 1 ? valid_second(lead, next) : (next >= 0x80 && next <= 0xBF);
-      if (!ok) break;
-      ++valid;
-    }
-    if (valid == length) {
-      out.append(bytes.substr(i, length));
-      i += length;
     } else {
-      out += kReplacement;
-      i += valid;
+      out.append(bytes.substr(i, step.length));
     }
+    i += step.length;
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Byte-level text decoding shared by the local origin, the bridge endpoint
 // and the URL parser.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,17 @@ namespace kavru {
 // "%" and every "+" stay as they are.
 std::string percent_decode(std::string_view text);
 
-// `bytes` read as UTF-8, each invalid sequence (its longest valid-looking
-// prefix) replaced by U+FFFD.
+// One step of reading UTF-8: the code point starting at `bytes[at]` and the
+// number of bytes it took (at least one). An invalid sequence (its longest
+// valid-looking prefix) reads as U+FFFD; overlong forms, surrogates and
+// values above U+10FFFF are invalid.
+struct Utf8Step {
+  char32_t code_point;
+  std::size_t length;
+};
+Utf8Step read_utf8(std::string_view bytes, std::size_t at);
+
+// `bytes` read as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
 }  // namespace kavru

@@ -16,7 +16,8 @@ std::string wrapped_group_script(std::string_view script) {
 }  // namespace
 
 std::string js_json_parse_expression(const nlohmann::json& value) {
-  std::string json_text = value.dump();
+  // Invalid UTF-8 would make dump() throw; page script gets U+FFFD instead.
+  std::string json_text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string out = "JSON.parse('";
   for (char c : json_text) {
     if (c == '\\' || c == '\'') out.push_back('\\');

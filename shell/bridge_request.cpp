@@ -1,5 +1,6 @@
 #include "shell/bridge_request.h"
 
+#include "common/text_decoding.h"
 #include "page_scripts/bridge_names.h"
 
 namespace kavru {
@@ -40,6 +41,48 @@ std::variant<std::uint32_t, std::string> callback_id(const HeaderMap& headers,
   auto id = parse_u32_decimal(*value);
   if (!id) return word_message(std::string(which) + " header value must be a numeric string");
   return *id;
+}
+
+// Page script reads these texts, so they must be valid UTF-8 whatever bytes
+// went into them (a parse error quotes the offending bytes).
+std::string json_text(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// Whether some array or object in `text` opens more than `limit` levels deep.
+// Counted without recursion and before parsing, so that no deeper value ever
+// exists to be copied, dumped or destroyed recursively.
+bool nests_deeper_than(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;  // the escaped character, which may be a quote
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+std::variant<json, std::string> parse_page_json(std::string_view text) {
+  if (nests_deeper_than(text, kJsonNestingLimit)) {
+    return "JSON nested more than " + std::to_string(kJsonNestingLimit) + " levels deep";
+  }
+  try {
+    return json::parse(text);
+  } catch (const json::exception& e) {
+    return std::string(e.what());
+  }
 }
 
 std::string path_command(std::string_view path) {
@@ -97,11 +140,9 @@ std::variant<BridgeRequest, std::string> parse_bridge_request(const BridgeHttpRe
     if (http.body.empty()) {
       request.body = json::object();
     } else {
-      try {
-        request.body = json::parse(http.body);
-      } catch (const json::exception& e) {
-        return std::string(e.what());
-      }
+      auto body = parse_page_json(http.body);
+      if (auto* error = std::get_if<std::string>(&body)) return std::move(*error);
+      request.body = std::move(std::get<json>(body));
     }
   } else {
     return "content type " + content_type + " is not implemented";
@@ -110,8 +151,12 @@ std::variant<BridgeRequest, std::string> parse_bridge_request(const BridgeHttpRe
   return request;
 }
 
+std::string body_too_large_message() {
+  return "request body larger than " + std::to_string(kBridgeBodyLimit >> 20) + " MiB";
+}
+
 BridgeHttpResponse response_for_parse_failure(std::string_view message) {
-  return response(500, "text/plain", std::string(message));
+  return response(500, "text/plain", utf8_lossy(message));
 }
 
 BridgeHttpResponse response_for_reply(const BridgeReply& reply) {
@@ -124,7 +169,7 @@ BridgeHttpResponse response_for_reply(const BridgeReply& reply) {
       out = response(200, kOctetStream, reply.data);
       break;
     case BridgeReply::Kind::failure:
-      out = response(200, kJson, reply.failure.dump());
+      out = response(200, kJson, json_text(reply.failure));
       break;
   }
   out.headers.add(std::string(kResponseStatusHeader),
@@ -134,14 +179,11 @@ BridgeHttpResponse response_for_reply(const BridgeReply& reply) {
 
 std::variant<BridgeRequest, std::string> parse_channel_message(std::string_view text,
                                                                std::string_view current_url) {
-  json message;
-  try {
-    message = json::parse(text);
-  } catch (const json::exception& e) {
-    return std::string(e.what());
-  }
+  auto parsed = parse_page_json(text);
+  if (auto* error = std::get_if<std::string>(&parsed)) return std::move(*error);
+  json& message = std::get<json>(parsed);
   if (!message.is_object()) return std::string("invalid message: expected an object");
-  auto field = [&](std::string_view name) -> const json* {
+  auto field = [&](std::string_view name) -> json* {
     auto it = message.find(name);
     return it == message.end() ? nullptr : &*it;
   };
@@ -163,8 +205,8 @@ std::variant<BridgeRequest, std::string> parse_channel_message(std::string_view 
   if (!error) return std::string("invalid message: `error` must be a 32-bit unsigned number");
   request.callback_id = *callback;
   request.error_id = *error;
-  const json* payload = field("payload");
-  request.body = payload ? *payload : json(nullptr);
+  json* payload = field("payload");
+  request.body = payload ? std::move(*payload) : json(nullptr);
   if (const json* options = field("options"); options && !options->is_null()) {
     if (!options->is_object()) return std::string("invalid message: `options` must be an object");
     if (auto headers = options->find("headers"); headers != options->end() && !headers->is_null()) {
@@ -187,7 +229,7 @@ std::variant<BridgeRequest, std::string> parse_channel_message(std::string_view 
 }
 
 std::string console_error_script(std::string_view error) {
-  return "console.error(" + json(std::string(error)).dump() + ")";
+  return "console.error(" + json_text(utf8_lossy(error)) + ")";
 }
 
 std::string channel_reply_script(std::uint32_t callback_id, std::uint32_t error_id,
@@ -198,14 +240,14 @@ std::string channel_reply_script(std::uint32_t callback_id, std::uint32_t error_
       value = reply.data;
       break;
     case BridgeReply::Kind::bytes:
-      value = json(std::vector<std::uint8_t>(reply.data.begin(), reply.data.end())).dump();
+      value = json_text(json(std::vector<std::uint8_t>(reply.data.begin(), reply.data.end())));
       break;
     case BridgeReply::Kind::failure:
-      value = reply.failure.dump();
+      value = json_text(reply.failure);
       break;
   }
   if (value.size() > kLiteralReplyLimit && (value[0] == '{' || value[0] == '[')) {
-    value = "JSON.parse(" + json(value).dump() + ")";
+    value = "JSON.parse(" + json_text(json(value)) + ")";
   }
   std::uint32_t id = reply.kind == BridgeReply::Kind::failure ? error_id : callback_id;
   return "window." + std::string(kInternalsObject) + ".runCallback(" + std::to_string(id) + ", " +

@@ -75,6 +75,15 @@ std::string console_error_script(std::string_view error);
 std::string channel_reply_script(std::uint32_t callback_id, std::uint32_t error_id,
                                  const BridgeReply& reply);
 
+// JSON that pages send may nest arrays and objects this many levels deep;
+// deeper text fails to parse before any value is built.
+inline constexpr std::size_t kJsonNestingLimit = 256;
+
+// The bridge endpoint reads at most this many body bytes; a longer body is
+// refused with this message.
+inline constexpr std::size_t kBridgeBodyLimit = std::size_t{16} << 20;
+std::string body_too_large_message();
+
 // Above this many bytes, an object or array reply goes through JSON.parse.
 inline constexpr std::size_t kLiteralReplyLimit = 10240;
 

@@ -80,7 +80,10 @@ class EventGroup final : public CommandGroup {
       run_(invocation.webview_label, listener_removal_script(event_name, *listener_id));
       reply(BridgeReply::ok_json("null"));
     } else {
-      json payload = args->value("payload", json(nullptr));
+      // Read in place: a payload may be large, and copying it gains nothing.
+      static const json no_payload;
+      auto found_payload = args->find("payload");
+      const json& payload = found_payload == args->end() ? no_payload : *found_payload;
       const json* target = nullptr;
       if (command == "emit_to") {
         auto found = args->find("target");

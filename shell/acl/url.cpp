@@ -1,5 +1,7 @@
 #include "shell/acl/url.h"
 
+#include <algorithm>
+
 #include "shell/acl/url_host.h"
 #include "shell/acl/url_text.h"
 
@@ -59,19 +61,24 @@ State to_state(StartState s) {
 // The basic URL parser. With an override it edits `url` in place and stops at
 // the end of the component, as the setters require.
 bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional<State> override) {
-  std::u32string input;
+  if (utf8.size() > kUrlLengthLimit) return false;
+  std::u32string input = to_code_points(utf8);
   {
-    std::u32string raw = to_code_points(utf8);
-    std::size_t begin = 0, end = raw.size();
+    std::size_t begin = 0, end = input.size();
     if (!override) {
-      while (begin < end && raw[begin] <= 0x20) ++begin;
-      while (end > begin && raw[end - 1] <= 0x20) --end;
+      while (begin < end && input[begin] <= 0x20) ++begin;
+      while (end > begin && input[end - 1] <= 0x20) --end;
     }
-    for (std::size_t i = begin; i < end; ++i)
-      if (raw[i] != '\t' && raw[i] != '\n' && raw[i] != '\r') input.push_back(raw[i]);
+    // In place: a long URL is copied as few times as possible.
+    auto kept = std::remove_if(input.begin() + static_cast<long>(begin),
+                               input.begin() + static_cast<long>(end),
+                               [](char32_t c) { return c == '\t' || c == '\n' || c == '\r'; });
+    input.erase(kept, input.end());
+    input.erase(0, begin);
   }
   State state = override.value_or(State::SchemeStart);
   std::u32string buffer;
+  buffer.reserve(input.size());
   bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
   auto special = [&] { return is_special_scheme(url.scheme); };
   const long n = static_cast<long>(input.size());
@@ -369,7 +376,8 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
         }
         break;
       case State::Path:
-        if (c == kEof || c == '/' || (special() && c == '\\') || (!override && (c == '?' || c == '#'))) {
+        if (c == kEof || c == '/' || (c == '\\' && special()) ||
+            (!override && (c == '?' || c == '#'))) {
           std::string segment = to_utf8(buffer);
           bool slash = c == '/' || (special() && c == '\\');
           if (is_double_dot(segment)) {
@@ -380,7 +388,7 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           } else if (!is_single_dot(segment)) {
             if (url.scheme == "file" && url.path.empty() && is_windows_drive_letter(buffer))
               segment[1] = ':';
-            url.path.push_back(segment);
+            url.path.push_back(std::move(segment));
           }
           buffer.clear();
           if (c == '?') {
@@ -390,10 +398,19 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
             url.fragment = "";
             state = State::Fragment;
           }
+        } else if (!in_encode_set(c, EncodeSet::Path)) {
+          // The run of plain characters this one starts, in one step.
+          std::size_t stop = static_cast<std::size_t>(p) + 1;
+          while (stop < input.size() && input[stop] != '/' && input[stop] != '\\' &&
+                 !in_encode_set(input[stop], EncodeSet::Path))
+            ++stop;
+          buffer.append(input, static_cast<std::size_t>(p), stop - static_cast<std::size_t>(p));
+          p = static_cast<long>(stop) - 1;
         } else {
+          // "%XX" triplets are ASCII: their bytes are their code points.
           std::string encoded;
           append_percent_encoded(encoded, c, EncodeSet::Path);
-          buffer += to_code_points(encoded);
+          buffer.append(encoded.begin(), encoded.end());
         }
         break;
       case State::OpaquePath:
@@ -418,13 +435,21 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
             state = State::Fragment;
           }
         } else {
-          buffer.push_back(c);
+          // The rest of the query is taken in one step: it may be most of a
+          // long address.
+          const std::size_t stop =
+              override ? input.size() : std::min(input.size(), input.find('#', p));
+          buffer.append(input, static_cast<std::size_t>(p), stop - static_cast<std::size_t>(p));
+          p = static_cast<long>(stop) - 1;
         }
         break;
       case State::Fragment:
         if (c != kEof) {
           if (!url.fragment) url.fragment = "";
-          append_percent_encoded(*url.fragment, c, EncodeSet::Fragment);
+          // The fragment runs to the end of the input.
+          *url.fragment +=
+              percent_encode(std::u32string_view(input).substr(p), EncodeSet::Fragment);
+          p = n - 1;
         }
         break;
     }
@@ -458,8 +483,14 @@ bool parse_into(std::string_view input, Url& url, StartState start) {
 
 std::string serialize_path(const Url& url) {
   if (url.has_opaque_path) return url.path.empty() ? std::string() : url.path[0];
+  std::size_t length = 0;
+  for (const auto& segment : url.path) length += segment.size() + 1;
   std::string out;
-  for (const auto& segment : url.path) out += "/" + segment;
+  out.reserve(length);
+  for (const auto& segment : url.path) {
+    out += '/';
+    out += segment;
+  }
   return out;
 }
 

@@ -26,6 +26,11 @@ struct Url {
 // Where a component setter starts parsing.
 enum class StartState { Scheme, Hostname, Port, PathStart, OpaquePath, Query, Fragment };
 
+// Longer input is no URL: browsers stop near this length too, and page
+// script can make its own address this long (history.pushState), which every
+// bridge invocation parses and matches.
+inline constexpr std::size_t kUrlLengthLimit = std::size_t{2} << 20;
+
 // Parses `input` (UTF-8) against an optional base; nullopt when it is not a URL.
 std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 

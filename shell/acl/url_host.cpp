@@ -205,6 +205,8 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& a) {
   return out + "]";
 }
 
+constexpr std::size_t kLongestDnsLabel = 63;
+
 // Lowercases ASCII and punycodes non-ASCII labels. Full IDNA mapping tables
 // are out of scope: origin rules name ASCII hosts.
 std::optional<std::string> domain_to_ascii(std::u32string_view domain) {
@@ -221,6 +223,9 @@ std::optional<std::string> domain_to_ascii(std::u32string_view domain) {
     if (ascii) {
       out += to_utf8(label);
     } else {
+      // Encoding takes time in the label's length times its distinct code
+      // points; no longer label can be a DNS name.
+      if (label.size() > kLongestDnsLabel) return std::nullopt;
       auto encoded = punycode_encode(label);
       if (encoded.empty()) return std::nullopt;
       out += "xn--" + encoded;

@@ -63,10 +63,22 @@ std::shared_ptr<const UrlPatternMatcher> build(const UrlPatternInit& init, UrlPa
   return m;
 }
 
+std::string too_long_message(std::string_view what) {
+  return std::string(what) + " is longer than " + std::to_string(kUrlPatternLengthLimit) + " bytes";
+}
+
+// Every failure is the pattern's error: compiling runs while the access table
+// is built, which a stray exception must not unwind.
 UrlPatternCompileResult guarded_build(const UrlPatternInit& init, UrlPatternCase letter_case) {
+  for (UrlComponent c : kUrlComponents) {
+    if (init[c] && init[c]->size() > kUrlPatternLengthLimit)
+      return {nullptr, too_long_message("the " + std::string(url_component_name(c)) + " pattern")};
+  }
+  if (init.base_url && init.base_url->size() > kUrlPatternLengthLimit)
+    return {nullptr, too_long_message("the base URL")};
   try {
     return {build(init, letter_case), {}};
-  } catch (const PatternError& e) {
+  } catch (const std::exception& e) {
     return {nullptr, e.what()};
   }
 }
@@ -77,7 +89,7 @@ std::optional<UrlPatternInit> input_values(const UrlPatternInput& input,
   if (const auto* init = std::get_if<UrlPatternInit>(&input)) {
     try {
       return url_pattern::process_init(*init, url_pattern::InitKind::Url);
-    } catch (const PatternError&) {
+    } catch (const std::exception&) {
       return std::nullopt;
     }
   }
@@ -128,10 +140,11 @@ const std::optional<std::string>& UrlPatternInit::operator[](UrlComponent c) con
 
 UrlPatternCompileResult compile_url_pattern(std::string_view pattern, std::optional<std::string_view> base_url,
                                             UrlPatternCase letter_case) {
+  if (pattern.size() > kUrlPatternLengthLimit) return {nullptr, too_long_message("the pattern")};
   UrlPatternInit init;
   try {
     init = url_pattern::parse_constructor_string(pattern);
-  } catch (const PatternError& e) {
+  } catch (const std::exception& e) {
     return {nullptr, e.what()};
   }
   if (!base_url && !init.protocol)
@@ -166,7 +179,7 @@ UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher, const Ur
     std::optional<std::vector<std::optional<std::string>>> groups;
     try {
       groups = url_pattern::exec_component(matcher[c], value);
-    } catch (const std::regex_error& e) {
+    } catch (const std::exception& e) {
       // Matching runs inside access checks; a failed match must not unwind them.
       return {std::nullopt, std::string("pattern could not be evaluated: ") + e.what()};
     }

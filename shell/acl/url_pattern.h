@@ -39,6 +39,15 @@ struct UrlPatternInit {
 
 enum class UrlPatternCase { Sensitive, Insensitive };
 
+// Compiling goes through std::regex, whose compiler recurses once per term
+// and per group: longer or deeper patterns are refused as pattern errors so
+// that no pattern can overflow the stack. The limits hold for the pattern
+// text (the constructor string, or each member of an init), for the
+// expression made of each component, and for the groups nested in it.
+inline constexpr std::size_t kUrlPatternLengthLimit = 2048;
+inline constexpr std::size_t kUrlPatternExpressionLimit = 8192;
+inline constexpr std::size_t kUrlPatternNestingLimit = 32;
+
 // Compiles a constructor string such as "https://*.example.com/*"; the error
 // message when it does not compile.
 struct UrlPatternCompileResult {

@@ -1,5 +1,8 @@
 #include "shell/acl/url_pattern_component.h"
 
+#include <algorithm>
+
+#include "shell/acl/url_pattern.h"
 #include "shell/acl/url_text.h"
 
 namespace kavru::url_pattern {
@@ -57,6 +60,71 @@ void check_unicode_sets_syntax(std::u32string_view js) {
   }
 }
 
+// Deepest nesting of groups in the expression, escapes and classes aside.
+std::size_t group_depth(std::u32string_view js) {
+  std::size_t depth = 0, deepest = 0;
+  bool in_class = false;
+  for (std::size_t i = 0; i < js.size(); ++i) {
+    char32_t c = js[i];
+    if (c == '\\') {
+      ++i;
+    } else if (in_class) {
+      in_class = c != ']';
+    } else if (c == '[') {
+      in_class = true;
+    } else if (c == '(') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+void check_size(std::u32string_view regexp, std::string_view input) {
+  if (regexp.size() > kUrlPatternExpressionLimit)
+    throw PatternError("pattern \"" + std::string(input) + "\" makes an expression longer than " +
+                       std::to_string(kUrlPatternExpressionLimit) + " characters");
+  if (group_depth(regexp) > kUrlPatternNestingLimit)
+    throw PatternError("pattern \"" + std::string(input) + "\" nests groups more than " +
+                       std::to_string(kUrlPatternNestingLimit) + " deep");
+}
+
+// The fixed text (and whether "*" follows it) when `parts` say no more.
+std::optional<Component::Literal> literal_form(const std::vector<Part>& parts,
+                                               const PatternOptions& options) {
+  if (options.ignore_case) return std::nullopt;
+  Component::Literal literal;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const Part& part = parts[i];
+    if (part.modifier != Modifier::None) return std::nullopt;
+    if (part.type == PartType::FixedText) {
+      literal.text += url::to_utf8(part.value);
+    } else if (part.type == PartType::FullWildcard && i + 1 == parts.size() &&
+               part.suffix.empty()) {
+      literal.text += url::to_utf8(part.prefix);
+      literal.then_anything = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return literal;
+}
+
+std::optional<std::vector<std::optional<std::string>>> exec_literal(
+    const Component::Literal& literal, std::string_view input) {
+  if (!literal.then_anything) {
+    if (input != literal.text) return std::nullopt;
+    return std::vector<std::optional<std::string>>{};
+  }
+  if (input.substr(0, literal.text.size()) != literal.text) return std::nullopt;
+  std::string_view rest = input.substr(literal.text.size());
+  // As the expression's ".", which stops at line terminators.
+  if (rest.find('\n') != std::string_view::npos || rest.find('\r') != std::string_view::npos)
+    return std::nullopt;
+  return std::vector<std::optional<std::string>>{std::string(rest)};
+}
+
 }  // namespace
 
 Component compile_component(std::string_view input, const Canonicalizer& canonicalize,
@@ -74,6 +142,7 @@ Component compile_component(std::string_view input, const Canonicalizer& canonic
     }
   }
   auto generated = generate_regexp(parts, options);
+  check_size(generated.regexp, input);
   auto flags = std::regex::ECMAScript;
 #if defined(__GLIBCXX__)
   // The default backtracking executor recurses once per input character and
@@ -91,13 +160,17 @@ Component compile_component(std::string_view input, const Canonicalizer& canonic
   for (const auto& name : generated.names) component.group_names.push_back(url::to_utf8(name));
   component.pattern = url::to_utf8(generate_pattern_string(parts, options));
   for (const auto& part : parts) component.has_regexp_groups |= part.type == PartType::Regexp;
+  component.literal = literal_form(parts, options);
   return component;
 }
 
 std::optional<std::vector<std::optional<std::string>>> exec_component(const Component& component,
                                                                        std::string_view input) {
+  if (component.literal) return exec_literal(*component.literal, input);
   std::match_results<std::string_view::const_iterator> m;
-  if (!std::regex_search(input.begin(), input.end(), m, component.regexp)) return std::nullopt;
+  // The expression is anchored at both ends, so a whole match is the only
+  // one; searching would retry it from every position of a long input.
+  if (!std::regex_match(input.begin(), input.end(), m, component.regexp)) return std::nullopt;
   std::vector<std::optional<std::string>> groups;
   for (std::size_t i = 1; i < m.size(); ++i) {
     // A JavaScript "(x)?" never takes an iteration that consumes nothing, so

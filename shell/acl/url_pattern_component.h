@@ -18,6 +18,13 @@ struct Component {
   std::vector<std::string> group_names;
   bool has_regexp_groups = false;
   std::vector<bool> empty_is_unset;  // per group: an empty capture means "did not take part"
+  // Most patterns are fixed text, perhaps ending in "*". Those are matched
+  // by comparing text: std::regex costs far more per character of input.
+  struct Literal {
+    std::string text;
+    bool then_anything = false;
+  };
+  std::optional<Literal> literal;
 };
 
 using Canonicalizer = std::function<std::string(std::string_view)>;

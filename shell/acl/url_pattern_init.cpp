@@ -102,7 +102,11 @@ std::string canonicalize_pathname(std::string_view value) {
   dummy.path.clear();
   if (!url::parse_into(modified, dummy, url::StartState::PathStart)) reject("pathname", value);
   std::string result = url::serialize_path(dummy);
-  return leading_slash ? result : result.substr(2);
+  if (leading_slash) return result;
+  // Dot segments that climb above the start also removed the stand-in
+  // segment: such a relative pathname has no canonical form of its own.
+  if (result.compare(0, 2, "/-") != 0) reject("pathname", value);
+  return result.substr(2);
 }
 
 std::string canonicalize_opaque_pathname(std::string_view value) {

@@ -1,41 +1,30 @@
 #include "shell/acl/url_text.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+
+#include "common/text_decoding.h"
 
 namespace kavru::url {
 
 std::u32string to_code_points(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + extra >= s.size()) {
-      if (extra != 0) {
-        out.push_back(0xFFFD);
-        ++i;
-        continue;
-      }
-    }
-    char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      c = (c << 6) | (cb & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
+  // Never more code points than bytes; written by index, as long URLs make
+  // this a hot loop.
+  std::u32string out(s.size(), U'\0');
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto byte = static_cast<unsigned char>(s[i]);
+    if (byte < 0x80) {
+      out[written++] = byte;
       ++i;
       continue;
     }
-    out.push_back(c);
-    i += extra + 1;
+    const Utf8Step step = read_utf8(s, i);
+    out[written++] = step.code_point;
+    i += step.length;
   }
+  out.resize(written);
   return out;
 }
 
@@ -60,11 +49,24 @@ void append_utf8(std::string& out, char32_t c) {
 std::string to_utf8(std::u32string_view cps) {
   std::string out;
   out.reserve(cps.size());
-  for (char32_t c : cps) append_utf8(out, c);
+  for (std::size_t i = 0; i < cps.size();) {
+    // ASCII runs, most of any URL, are narrowed in one go.
+    std::size_t end = i;
+    while (end < cps.size() && cps[end] < 0x80) ++end;
+    const std::size_t old = out.size();
+    out.resize(old + (end - i));
+    std::transform(cps.begin() + static_cast<long>(i), cps.begin() + static_cast<long>(end),
+                   out.begin() + static_cast<long>(old),
+                   [](char32_t c) { return static_cast<char>(c); });
+    if (end < cps.size()) append_utf8(out, cps[end++]);
+    i = end;
+  }
   return out;
 }
 
-bool in_encode_set(char32_t c, EncodeSet set) {
+namespace {
+
+constexpr bool encodes(char32_t c, EncodeSet set) {
   if (c < 0x20 || c > 0x7E) return true;
   if (set == EncodeSet::C0Control) return false;
   if (set == EncodeSet::Fragment) return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
@@ -77,6 +79,23 @@ bool in_encode_set(char32_t c, EncodeSet set) {
                   (c >= '[' && c <= '^') || c == '|';
   if (set == EncodeSet::Userinfo) return userinfo;
   return userinfo || c == '$' || c == '%' || c == '&' || c == '+' || c == ',';
+}
+
+// Bit `set` of entry `c`: whether that set encodes the ASCII character `c`.
+constexpr auto kEncodeTable = [] {
+  std::array<std::uint8_t, 0x80> table{};
+  for (char32_t c = 0; c < 0x80; ++c) {
+    for (int set = 0; set <= static_cast<int>(EncodeSet::Component); ++set) {
+      if (encodes(c, static_cast<EncodeSet>(set))) table[c] |= static_cast<std::uint8_t>(1u << set);
+    }
+  }
+  return table;
+}();
+
+}  // namespace
+
+bool in_encode_set(char32_t c, EncodeSet set) {
+  return c >= 0x80 || ((kEncodeTable[c] >> static_cast<int>(set)) & 1) != 0;
 }
 
 void append_percent_encoded(std::string& out, char32_t c, EncodeSet set) {
@@ -96,7 +115,19 @@ void append_percent_encoded(std::string& out, char32_t c, EncodeSet set) {
 
 std::string percent_encode(std::u32string_view input, EncodeSet set) {
   std::string out;
-  for (char32_t c : input) append_percent_encoded(out, c, set);
+  out.reserve(input.size());
+  for (std::size_t i = 0; i < input.size();) {
+    // A run that needs no encoding, most of any URL, is copied in one go.
+    std::size_t end = i;
+    while (end < input.size() && !in_encode_set(input[end], set)) ++end;
+    const std::size_t old = out.size();
+    out.resize(old + (end - i));
+    std::transform(input.begin() + static_cast<long>(i), input.begin() + static_cast<long>(end),
+                   out.begin() + static_cast<long>(old),
+                   [](char32_t c) { return static_cast<char>(c); });
+    if (end < input.size()) append_percent_encoded(out, input[end++], set);
+    i = end;
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "shell/callback_boundary.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/performance_tuning.h"
@@ -19,8 +20,7 @@ namespace {
 
 // Windows are made when the loop reports that it is ready: every entry of the
 // configuration marked for creation, in order.
-void on_activate(GtkApplication*, gpointer data) {
-  auto& shell = *static_cast<gtk::ShellState*>(data);
+void create_windows(gtk::ShellState& shell) {
   if (gtk::present_running_window(shell.application)) return;  // a second start
   for (const auto& entry : shell.start.context->config->windows) {
     if (!entry.create) continue;
@@ -28,6 +28,12 @@ void on_activate(GtkApplication*, gpointer data) {
     if (auto* error = std::get_if<std::string>(&created)) fatal("Failed to setup app: " + *error);
     shell.main_window = std::move(std::get<std::unique_ptr<gtk::MainWindow>>(created));
   }
+}
+
+void on_activate(GtkApplication*, gpointer data) {
+  at_boundary(
+      "activate", [&] { create_windows(*static_cast<gtk::ShellState*>(data)); },
+      [] { fatal("Failed to setup app: unexpected exception"); });
 }
 
 // A termination signal ends the program as Quit does, so the loop winds down

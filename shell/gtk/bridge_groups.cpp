@@ -1,6 +1,7 @@
 // The window and webview command groups: the commands the page scripts
 // themselves invoke (dragging, maximising, printing, zoom).
 #include "page_scripts/page_scripts.h"
+#include "shell/callback_boundary.h"
 #include "shell/gtk/bridge_internal.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
@@ -109,7 +110,9 @@ class WebviewGroup final : public CommandGroup {
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer data) -> gboolean {
           auto* job = static_cast<PrintJob*>(data);
-          job->group->run_print(*job);
+          at_boundary(
+              "the print dialog", [&] { job->group->run_print(*job); },
+              [&] { job->reply(BridgeReply::fail(nlohmann::json("internal error"))); });
           return G_SOURCE_REMOVE;
         },
         new PrintJob{this, std::move(label), std::move(reply)},

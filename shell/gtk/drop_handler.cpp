@@ -3,6 +3,7 @@
 // them, so the page gets no drag events and a dropped file is never opened.
 // A drag that starts inside the view is the page's own drag and drop and is
 // left to the view.
+#include "shell/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
 
@@ -38,27 +39,34 @@ GdkAtom uri_list_target(GdkDragContext* context) {
 
 DropHandler::DropHandler(MainWindow& window) : window_(window) {
   GtkWidget* view = GTK_WIDGET(window.web_view());
-  g_signal_connect(view, "drag-motion",
-                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int x, int y, guint time,
-                                  gpointer self) {
-                     return static_cast<DropHandler*>(self)->on_motion(context, x, y, time);
-                   }),
-                   this);
+  g_signal_connect(
+      view, "drag-motion",
+      G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int x, int y, guint time, gpointer self) {
+        return at_boundary("drag-motion", [&] {
+          return static_cast<DropHandler*>(self)->on_motion(context, x, y, time);
+        });
+      }),
+      this);
   g_signal_connect(view, "drag-leave",
                    G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, guint, gpointer self) {
-                     static_cast<DropHandler*>(self)->on_leave(context);
+                     at_boundary("drag-leave",
+                                 [&] { static_cast<DropHandler*>(self)->on_leave(context); });
                    }),
                    this);
-  g_signal_connect(view, "drag-drop",
-                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int x, int y, guint time,
-                                  gpointer self) {
-                     return static_cast<DropHandler*>(self)->on_drop(context, x, y, time);
-                   }),
-                   this);
+  g_signal_connect(
+      view, "drag-drop",
+      G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int x, int y, guint time, gpointer self) {
+        return at_boundary("drag-drop", [&] {
+          return static_cast<DropHandler*>(self)->on_drop(context, x, y, time);
+        });
+      }),
+      this);
   g_signal_connect(view, "drag-data-received",
                    G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int x, int y,
                                   GtkSelectionData* data, guint, guint time, gpointer self) {
-                     static_cast<DropHandler*>(self)->on_data(context, x, y, data, time);
+                     at_boundary("drag-data-received", [&] {
+                       static_cast<DropHandler*>(self)->on_data(context, x, y, data, time);
+                     });
                    }),
                    this);
 }
@@ -110,7 +118,7 @@ gboolean DropHandler::on_leave(GdkDragContext* context) {
   if (!pending_leave_) {
     pending_leave_ = g_idle_add(
         +[](gpointer self) -> gboolean {
-          static_cast<DropHandler*>(self)->finish_leave();
+          at_boundary("drag-leave", [&] { static_cast<DropHandler*>(self)->finish_leave(); });
           return G_SOURCE_REMOVE;
         },
         this);

@@ -3,6 +3,7 @@
 // from inner frames are refused at admission.
 #include "page_scripts/bridge_names.h"
 #include "shell/bridge_request.h"
+#include "shell/callback_boundary.h"
 #include "shell/gtk/bridge_internal.h"
 #include "shell/gtk/main_window.h"
 
@@ -22,8 +23,7 @@ std::string message_text(JSCValue* value) {
   return out;
 }
 
-void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-  auto& channel = *static_cast<ChannelData*>(data);
+void receive(const ChannelData& channel, WebKitJavascriptResult* result) {
   ShellState& shell = *channel.shell;
   MainWindow* window = find_window(shell, channel.label);
   if (!window || !shell.bridge) return;
@@ -45,6 +45,19 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
     }
   };
   shell.bridge->admit(channel.label, window->label(), std::move(request), std::move(reply));
+}
+
+void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  const auto& channel = *static_cast<const ChannelData*>(data);
+  // The answer to a message that could not be processed, as for one that
+  // could not be read.
+  at_boundary(
+      "the message channel", [&] { receive(channel, result); },
+      [&] {
+        if (MainWindow* window = find_window(*channel.shell, channel.label)) {
+          window->evaluate_script(console_error_script("internal error"));
+        }
+      });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "page_scripts/bridge_names.h"
 #include "shell/bridge_request.h"
+#include "shell/callback_boundary.h"
 #include "shell/gtk/bridge_internal.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
@@ -11,24 +12,12 @@ namespace kavru::gtk {
 
 namespace {
 
+constexpr gsize kBodyChunkSize = 65536;
+
 struct EndpointData {
   ShellState* shell;
   std::string label;
 };
-
-std::string read_body(WebKitURISchemeRequest* request) {
-  std::string body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (!stream) return body;
-  char buffer[16384];
-  for (;;) {
-    gssize read = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (read <= 0) break;
-    body.append(buffer, static_cast<std::size_t>(read));
-  }
-  g_object_unref(stream);
-  return body;
-}
 
 BridgeHttpRequest copy_request(WebKitURISchemeRequest* request, bool webview_present) {
   BridgeHttpRequest out;
@@ -44,7 +33,6 @@ BridgeHttpRequest copy_request(WebKitURISchemeRequest* request, bool webview_pre
         },
         &out.headers);
   }
-  out.body = read_body(request);
   out.webview_present = webview_present;
   return out;
 }
@@ -69,27 +57,107 @@ void finish(WebKitURISchemeRequest* request, const BridgeHttpResponse& response)
   g_object_unref(reply);
 }
 
-void on_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto& endpoint = *static_cast<EndpointData*>(data);
-  ShellState& shell = *endpoint.shell;
-  MainWindow* window = find_window(shell, endpoint.label);
-  BridgeHttpRequest http = copy_request(request, window != nullptr);
-  if (auto answer = answer_without_admission(http.method)) return finish(request, *answer);
+// One request from its arrival to its answer. WebKit must be answered at
+// most once, so every answer goes through `answer`.
+struct PendingRequest {
+  EndpointData* endpoint;
+  GObjectPtr<WebKitURISchemeRequest> request;
+  BridgeHttpRequest http;
+  GObjectPtr<GInputStream> body_stream;
+  bool answered = false;
 
-  auto parsed = parse_bridge_request(http);
-  if (auto* message = std::get_if<std::string>(&parsed)) {
-    return finish(request, response_for_parse_failure(*message));
+  void answer(const BridgeHttpResponse& response) {
+    if (answered) return;
+    answered = true;
+    finish(request.get(), response);
   }
-  if (!shell.bridge) return finish(request, response_for_parse_failure("the bridge is not set up"));
-  auto pending = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(
-      GObjectPtr<WebKitURISchemeRequest>::retain(request));
+  void answer_internal_error() { answer(response_for_parse_failure("internal error")); }
+};
+
+void process(const std::shared_ptr<PendingRequest>& pending) {
+  ShellState& shell = *pending->endpoint->shell;
+  const std::string& label = pending->endpoint->label;
+  MainWindow* window = find_window(shell, label);
+  pending->http.webview_present = window != nullptr;
+  auto parsed = parse_bridge_request(pending->http);
+  if (auto* message = std::get_if<std::string>(&parsed)) {
+    return pending->answer(response_for_parse_failure(*message));
+  }
+  if (!shell.bridge) return pending->answer(response_for_parse_failure("the bridge is not set up"));
   // Replies come on the main thread; an invocation refused for its invoke key
   // drops this sink unanswered.
   ReplySink reply = [pending](BridgeReply outcome) {
-    finish(pending->get(), response_for_reply(outcome));
+    pending->answer(response_for_reply(outcome));
   };
-  shell.bridge->admit(endpoint.label, window->label(), std::move(std::get<BridgeRequest>(parsed)),
+  shell.bridge->admit(label, window->label(), std::move(std::get<BridgeRequest>(parsed)),
                       std::move(reply));
+}
+
+void read_more_body(std::shared_ptr<PendingRequest> pending);
+
+void on_body_chunk(GObject* stream, GAsyncResult* result, gpointer data) {
+  // The reference the read held is ours now.
+  std::shared_ptr<PendingRequest> pending(
+      std::move(*static_cast<std::shared_ptr<PendingRequest>*>(data)));
+  delete static_cast<std::shared_ptr<PendingRequest>*>(data);
+  at_boundary(
+      "the bridge endpoint's body read",
+      [&] {
+        GError* error = nullptr;
+        GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &error);
+        if (!chunk) {
+          // A body cut short must not be taken for the whole body.
+          std::string message = std::string("failed to read the request body: ") +
+                                (error ? error->message : "unknown error");
+          g_clear_error(&error);
+          return pending->answer(response_for_parse_failure(message));
+        }
+        gsize size = 0;
+        const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+        if (size == 0) {
+          g_bytes_unref(chunk);
+          pending->body_stream.reset();
+          return process(pending);
+        }
+        if (pending->http.body.size() + size > kBridgeBodyLimit) {
+          g_bytes_unref(chunk);
+          return pending->answer(response_for_parse_failure(body_too_large_message()));
+        }
+        pending->http.body.append(bytes, size);
+        g_bytes_unref(chunk);
+        read_more_body(std::move(pending));
+      },
+      [&] {
+        if (pending) pending->answer_internal_error();
+      });
+}
+
+void read_more_body(std::shared_ptr<PendingRequest> pending) {
+  GInputStream* stream = pending->body_stream.get();
+  g_input_stream_read_bytes_async(stream, kBodyChunkSize, G_PRIORITY_DEFAULT, nullptr,
+                                  on_body_chunk,
+                                  new std::shared_ptr<PendingRequest>(std::move(pending)));
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto pending = std::make_shared<PendingRequest>();
+  at_boundary(
+      "the bridge endpoint",
+      [&] {
+        pending->endpoint = static_cast<EndpointData*>(data);
+        pending->request = GObjectPtr<WebKitURISchemeRequest>::retain(request);
+        pending->http = copy_request(request, true);
+        if (auto answer = answer_without_admission(pending->http.method)) {
+          return pending->answer(*answer);
+        }
+        pending->body_stream =
+            GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+        if (!pending->body_stream) return process(pending);
+        read_more_body(std::move(pending));
+      },
+      [&] {
+        if (pending && pending->request) pending->answer_internal_error();
+      });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Page first: the web view takes every key press, and WebKit hands back the
 // ones the page leaves unhandled by delivering the same event to the window a
 // second time. Only then are the menu's shortcuts offered the key.
+#include "shell/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
 
@@ -9,13 +10,18 @@ namespace kavru::gtk {
 namespace {
 
 gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
-  GtkWindow* window = GTK_WINDOW(widget);
-  if (gtk_window_propagate_key_event(window, event)) return TRUE;
-  if (gtk_window_activate_key(window, event)) return TRUE;
-  gtk_bindings_activate_event(G_OBJECT(window), event);
-  // Never FALSE: the default handler would give the returned key to the web
-  // view again, which returns it again, without end.
-  return TRUE;
+  return at_boundary(
+      "key-press-event",
+      [&]() -> gboolean {
+        GtkWindow* window = GTK_WINDOW(widget);
+        if (gtk_window_propagate_key_event(window, event)) return TRUE;
+        if (gtk_window_activate_key(window, event)) return TRUE;
+        gtk_bindings_activate_event(G_OBJECT(window), event);
+        // Never FALSE: the default handler would give the returned key to the web
+        // view again, which returns it again, without end.
+        return TRUE;
+      },
+      [] { return TRUE; });
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "shell/callback_boundary.h"
+
 namespace kavru::gtk {
 
 namespace {
@@ -12,16 +14,20 @@ std::vector<LoadObserver>& observers() {
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  for (const auto& observer : observers())
-    if (observer.finished) observer.finished(view);
+  at_boundary("load-changed", [&] {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    for (const auto& observer : observers())
+      if (observer.finished) observer.finished(view);
+  });
 }
 
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
                         gpointer) {
-  for (const auto& observer : observers())
-    if (observer.failed) observer.failed(view, uri, error);
-  return FALSE;
+  return at_boundary("load-failed", [&]() -> gboolean {
+    for (const auto& observer : observers())
+      if (observer.failed) observer.failed(view, uri, error);
+    return FALSE;
+  });
 }
 
 }  // namespace

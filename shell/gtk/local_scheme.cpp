@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "common/text_decoding.h"
+#include "shell/callback_boundary.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace kavru::gtk {
@@ -64,12 +66,15 @@ void serve_on_worker(gpointer data, gpointer /*pool_data*/) {
                                           context.config->security);
     }
   } catch (const std::exception& error) {
-    job->response = internal_error(job->allowed_origin, error.what());
+    job->response = internal_error(job->allowed_origin, utf8_lossy(error.what()));
+  } catch (...) {
+    job->response = internal_error(job->allowed_origin, "internal error");
   }
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       +[](gpointer finished) -> gboolean {
-        finish_on_main_thread(static_cast<LocalJob*>(finished));
+        at_boundary("the local origin",
+                    [&] { finish_on_main_thread(static_cast<LocalJob*>(finished)); });
         return G_SOURCE_REMOVE;
       },
       job, +[](gpointer finished) { delete static_cast<LocalJob*>(finished); });
@@ -85,16 +90,22 @@ GThreadPool* worker_pool() {
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* scheme = static_cast<const LocalScheme*>(data);
-  try {
-    auto* job = new LocalJob{GObjectPtr<WebKitURISchemeRequest>::retain(request),
-                             webkit_uri_scheme_request_get_uri(request), scheme->allowed_origin,
-                             scheme->context, {}};
-    g_thread_pool_push(worker_pool(), job, nullptr);
-  } catch (const std::exception& error) {
-    GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, error.what());
-    webkit_uri_scheme_request_finish_error(request, failure);
-    g_error_free(failure);
-  }
+  at_boundary(
+      "the local origin",
+      [&] {
+        auto* job = new LocalJob{GObjectPtr<WebKitURISchemeRequest>::retain(request),
+                                 webkit_uri_scheme_request_get_uri(request),
+                                 scheme->allowed_origin,
+                                 scheme->context,
+                                 {}};
+        g_thread_pool_push(worker_pool(), job, nullptr);
+      },
+      [&] {
+        GError* failure =
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request could not be queued");
+        webkit_uri_scheme_request_finish_error(request, failure);
+        g_error_free(failure);
+      });
 }
 
 }  // namespace

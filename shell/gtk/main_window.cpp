@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "local_content/allowed_origin.h"
+#include "shell/callback_boundary.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/local_scheme.h"
 #include "shell/gtk/menu.h"
@@ -153,63 +154,74 @@ void MainWindow::apply_window_options(int menu_bar_height) {
 void MainWindow::connect_signals() {
   g_signal_connect(web_view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     static_cast<MainWindow*>(self)->on_load_changed(event);
+                     at_boundary("load-changed",
+                                 [&] { static_cast<MainWindow*>(self)->on_load_changed(event); });
                    }),
                    this);
-  g_signal_connect(web_view_, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                  gpointer self) {
-                     static_cast<MainWindow*>(self)->on_web_process_terminated(reason);
-                   }),
-                   this);
+  g_signal_connect(
+      web_view_, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+        at_boundary("web-process-terminated",
+                    [&] { static_cast<MainWindow*>(self)->on_web_process_terminated(reason); });
+      }),
+      this);
   // The page's window.close() asks like the close button does.
   g_signal_connect(web_view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
-                     static_cast<MainWindow*>(self)->request_close();
+                     at_boundary("close", [&] { static_cast<MainWindow*>(self)->request_close(); });
                    }),
                    this);
-  g_signal_connect(window_, "delete-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                     return static_cast<MainWindow*>(self)->on_delete();
-                   }),
-                   this);
+  g_signal_connect(
+      window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+        return at_boundary("delete-event",
+                           [&] { return static_cast<MainWindow*>(self)->on_delete(); });
+      }),
+      this);
   g_signal_connect(window_, "configure-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* event, gpointer self) -> gboolean {
-                     static_cast<MainWindow*>(self)->on_configure(*event);
+                     at_boundary("configure-event",
+                                 [&] { static_cast<MainWindow*>(self)->on_configure(*event); });
                      return FALSE;
                    }),
                    this);
   g_signal_connect(web_view_, "size-allocate",
                    G_CALLBACK(+[](GtkWidget*, GdkRectangle* allocation, gpointer self) {
-                     static_cast<MainWindow*>(self)->on_content_allocated(allocation->width,
-                                                                         allocation->height);
+                     at_boundary("size-allocate", [&] {
+                       static_cast<MainWindow*>(self)->on_content_allocated(allocation->width,
+                                                                            allocation->height);
+                     });
                    }),
                    this);
   g_signal_connect(window_, "window-state-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer self) {
-                     return static_cast<MainWindow*>(self)->on_window_state(*event);
+                     return at_boundary("window-state-event", [&] {
+                       return static_cast<MainWindow*>(self)->on_window_state(*event);
+                     });
                    }),
                    this);
-  g_signal_connect(window_, "focus-in-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                     static_cast<MainWindow*>(self)->raise_event("focus", nullptr);
-                     return FALSE;
-                   }),
-                   this);
-  g_signal_connect(window_, "focus-out-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                     static_cast<MainWindow*>(self)->raise_event("blur", nullptr);
-                     return FALSE;
-                   }),
-                   this);
-  g_signal_connect(window_, "notify::scale-factor",
-                   G_CALLBACK(+[](GObject* window, GParamSpec*, gpointer self) {
-                     static_cast<MainWindow*>(self)->raise_event(
-                         "scale-change",
-                         {{"scaleFactor", gtk_widget_get_scale_factor(GTK_WIDGET(window))}});
-                   }),
-                   this);
+  g_signal_connect(
+      window_, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+        at_boundary("focus-in-event",
+                    [&] { static_cast<MainWindow*>(self)->raise_event("focus", nullptr); });
+        return FALSE;
+      }),
+      this);
+  g_signal_connect(
+      window_, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+        at_boundary("focus-out-event",
+                    [&] { static_cast<MainWindow*>(self)->raise_event("blur", nullptr); });
+        return FALSE;
+      }),
+      this);
+  g_signal_connect(
+      window_, "notify::scale-factor", G_CALLBACK(+[](GObject* window, GParamSpec*, gpointer self) {
+        at_boundary("notify::scale-factor", [&] {
+          static_cast<MainWindow*>(self)->raise_event(
+              "scale-change", {{"scaleFactor", gtk_widget_get_scale_factor(GTK_WIDGET(window))}});
+        });
+      }),
+      this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                     static_cast<MainWindow*>(self)->on_destroy();
+                     at_boundary("destroy", [&] { static_cast<MainWindow*>(self)->on_destroy(); });
                    }),
                    this);
 }
@@ -255,6 +267,7 @@ void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason rea
   // the next turn of the loop is safe.
   g_idle_add(
       +[](gpointer view) -> gboolean {
+        // Plain C calls only: nothing here can throw.
         webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
         g_object_unref(view);
         return G_SOURCE_REMOVE;

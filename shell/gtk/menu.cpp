@@ -1,5 +1,6 @@
 #include "shell/gtk/menu.h"
 
+#include "shell/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {
@@ -45,25 +46,40 @@ void edit(MainWindow& window, const char* command) {
 }
 
 void on_activate(GtkMenuItem* item, gpointer self) {
-  auto& window = *static_cast<MainWindow*>(self);
-  auto action = static_cast<MenuAction>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kActionKey)));
-  switch (action) {
-    case MenuAction::about: return show_about(window);
-    case MenuAction::hide_application: return hide_application(window);
-    case MenuAction::quit: return g_application_quit(G_APPLICATION(window.shell().application));
-    case MenuAction::close_window: return window.request_close();
-    case MenuAction::undo: return edit(window, WEBKIT_EDITING_COMMAND_UNDO);
-    case MenuAction::redo: return edit(window, WEBKIT_EDITING_COMMAND_REDO);
-    case MenuAction::cut: return edit(window, WEBKIT_EDITING_COMMAND_CUT);
-    case MenuAction::copy: return edit(window, WEBKIT_EDITING_COMMAND_COPY);
-    case MenuAction::paste: return edit(window, WEBKIT_EDITING_COMMAND_PASTE);
-    case MenuAction::select_all: return edit(window, WEBKIT_EDITING_COMMAND_SELECT_ALL);
-    case MenuAction::toggle_full_screen: return window.toggle_full_screen();
-    case MenuAction::minimize:
-      if (window.window()) gtk_window_iconify(window.window());
-      return;
-    case MenuAction::zoom: return window.toggle_maximized();
-  }
+  at_boundary("the menu", [&] {
+    auto& window = *static_cast<MainWindow*>(self);
+    auto action =
+        static_cast<MenuAction>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), kActionKey)));
+    switch (action) {
+      case MenuAction::about:
+        return show_about(window);
+      case MenuAction::hide_application:
+        return hide_application(window);
+      case MenuAction::quit:
+        return g_application_quit(G_APPLICATION(window.shell().application));
+      case MenuAction::close_window:
+        return window.request_close();
+      case MenuAction::undo:
+        return edit(window, WEBKIT_EDITING_COMMAND_UNDO);
+      case MenuAction::redo:
+        return edit(window, WEBKIT_EDITING_COMMAND_REDO);
+      case MenuAction::cut:
+        return edit(window, WEBKIT_EDITING_COMMAND_CUT);
+      case MenuAction::copy:
+        return edit(window, WEBKIT_EDITING_COMMAND_COPY);
+      case MenuAction::paste:
+        return edit(window, WEBKIT_EDITING_COMMAND_PASTE);
+      case MenuAction::select_all:
+        return edit(window, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+      case MenuAction::toggle_full_screen:
+        return window.toggle_full_screen();
+      case MenuAction::minimize:
+        if (window.window()) gtk_window_iconify(window.window());
+        return;
+      case MenuAction::zoom:
+        return window.toggle_maximized();
+    }
+  });
 }
 
 GtkWidget* build_item(const MenuEntry& entry, MainWindow& window, GtkAccelGroup* accelerators,

@@ -2,12 +2,13 @@
 // opens a second window or downloads, dialogs answer at once, and only the POS
 // application may use the camera and microphone.
 #include <cstring>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/app_config.h"
 #include "local_content/allowed_origin.h"
+#include "shell/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
 #include "window_scripts.h"
@@ -41,31 +42,34 @@ bool is_refused_file_navigation(MainWindow& window, WebKitNavigationPolicyDecisi
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer self) {
-  auto& window = *static_cast<MainWindow*>(self);
-  switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-      if (is_refused_file_navigation(window, WEBKIT_NAVIGATION_POLICY_DECISION(decision))) {
+  return at_boundary("decide-policy", [&]() -> gboolean {
+    auto& window = *static_cast<MainWindow*>(self);
+    switch (type) {
+      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        if (is_refused_file_navigation(window, WEBKIT_NAVIGATION_POLICY_DECISION(decision))) {
+          webkit_policy_decision_ignore(decision);
+        } else {
+          webkit_policy_decision_use(decision);
+        }
+        return TRUE;
+      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
         webkit_policy_decision_ignore(decision);
-      } else {
-        webkit_policy_decision_use(decision);
+        return TRUE;
+      case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        bool displayable =
+            webkit_response_policy_decision_is_mime_type_supported(response_decision) &&
+            !is_attachment(webkit_response_policy_decision_get_response(response_decision));
+        if (displayable) {
+          webkit_policy_decision_use(decision);
+        } else {
+          webkit_policy_decision_ignore(decision);  // the current page stays
+        }
+        return TRUE;
       }
-      return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      bool displayable = webkit_response_policy_decision_is_mime_type_supported(response_decision) &&
-                         !is_attachment(webkit_response_policy_decision_get_response(response_decision));
-      if (displayable) {
-        webkit_policy_decision_use(decision);
-      } else {
-        webkit_policy_decision_ignore(decision);  // the current page stays
-      }
-      return TRUE;
     }
-  }
-  return FALSE;
+    return FALSE;
+  });
 }
 
 // Answering "create" with no view means no window opens and window.open()
@@ -88,21 +92,33 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) 
   return TRUE;
 }
 
-// Capture devices are granted without asking, but only to the POS application
-// itself: any other page the window may have been navigated to is refused.
+// Camera and microphone are granted without asking, but only to the POS
+// application itself: any other page the window may have been navigated to is
+// refused. Screen capture comes as a user-media request too and is refused to
+// every page: a page that could read the screen could read other programs.
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
-  bool granted = false;
-  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
-    const char* page_uri = webkit_web_view_get_uri(view);
-    const std::string pos = allowed_origin(pos_url());
-    granted = page_uri && pos != "null" && allowed_origin(page_uri) == pos;
-  }
-  if (granted) {
-    webkit_permission_request_allow(request);
-  } else {
-    webkit_permission_request_deny(request);
-  }
-  return TRUE;
+  return at_boundary(
+      "permission-request",
+      [&]() -> gboolean {
+        bool granted = false;
+        if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
+            !webkit_user_media_permission_is_for_display_device(
+                WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request))) {
+          const char* page_uri = webkit_web_view_get_uri(view);
+          const std::string pos = allowed_origin(pos_url());
+          granted = page_uri && pos != "null" && allowed_origin(page_uri) == pos;
+        }
+        if (granted) {
+          webkit_permission_request_allow(request);
+        } else {
+          webkit_permission_request_deny(request);
+        }
+        return TRUE;
+      },
+      [&] {
+        webkit_permission_request_deny(request);
+        return TRUE;
+      });
 }
 
 struct FileChoice {
@@ -111,52 +127,58 @@ struct FileChoice {
 };
 
 void on_file_chooser_response(GtkNativeDialog* dialog, int response, gpointer data) {
-  auto* choice = static_cast<FileChoice*>(data);
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-    std::vector<const char*> paths;
-    for (GSList* it = files; it; it = it->next) paths.push_back(static_cast<char*>(it->data));
-    paths.push_back(nullptr);
-    webkit_file_chooser_request_select_files(choice->request, paths.data());
-    g_slist_free_full(files, g_free);
-  } else {
-    webkit_file_chooser_request_cancel(choice->request);
-  }
-  g_object_unref(choice->request);
-  g_object_unref(choice->chooser);
-  delete choice;
+  at_boundary("the file chooser", [&] {
+    auto* choice = static_cast<FileChoice*>(data);
+    if (response == GTK_RESPONSE_ACCEPT) {
+      GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+      std::vector<const char*> paths;
+      for (GSList* it = files; it; it = it->next) paths.push_back(static_cast<char*>(it->data));
+      paths.push_back(nullptr);
+      webkit_file_chooser_request_select_files(choice->request, paths.data());
+      g_slist_free_full(files, g_free);
+    } else {
+      webkit_file_chooser_request_cancel(choice->request);
+    }
+    g_object_unref(choice->request);
+    g_object_unref(choice->chooser);
+    delete choice;
+  });
 }
 
 void on_file_input_hint(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;
-  char* kind = jsc_value_to_string(value);
-  static_cast<MainWindow*>(self)->folder_input_hint() = g_strcmp0(kind, "folders") == 0;
-  g_free(kind);
+  at_boundary("the file input hint", [&] {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    char* kind = jsc_value_to_string(value);
+    static_cast<MainWindow*>(self)->folder_input_hint() = g_strcmp0(kind, "folders") == 0;
+    g_free(kind);
+  });
 }
 
 // A folder chosen for a folder input is passed as it is: the view walks it
 // and hands the page every file inside.
 gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
-  auto& window = *static_cast<MainWindow*>(self);
-  const bool folders = std::exchange(window.folder_input_hint(), false);
-  const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      nullptr, window.window(),
-      folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
-      nullptr);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
-  if (const auto& observe = window.shell().start.test_observer) {
-    observe("file-chooser", {{"folders", folders}, {"multiple", multiple}});
-  }
-  if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
-    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
-  }
-  auto* choice = new FileChoice{WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)), chooser};
-  g_signal_connect(chooser, "response", G_CALLBACK(on_file_chooser_response), choice);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-  return TRUE;
+  return at_boundary("run-file-chooser", [&]() -> gboolean {
+    auto& window = *static_cast<MainWindow*>(self);
+    const bool folders = std::exchange(window.folder_input_hint(), false);
+    const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        nullptr, window.window(),
+        folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
+        nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
+    if (const auto& observe = window.shell().start.test_observer) {
+      observe("file-chooser", {{"folders", folders}, {"multiple", multiple}});
+    }
+    if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
+      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+    }
+    auto* choice = new FileChoice{WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)), chooser};
+    g_signal_connect(chooser, "response", G_CALLBACK(on_file_chooser_response), choice);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    return TRUE;
+  });
 }
 
 }  // namespace

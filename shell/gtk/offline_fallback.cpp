@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/callback_boundary.h"
 #include "shell/gtk/load_observers.h"
 #include "shell/gtk/local_scheme.h"
 
@@ -57,7 +58,9 @@ void OfflineFallback::probe_finished(GObject* source, GAsyncResult* result, gpoi
   g_clear_error(&error);
   bool reachable = connection != nullptr;
   if (connection) g_object_unref(connection);
-  if (!cancelled) static_cast<OfflineFallback*>(self)->on_probe_result(reachable);
+  if (cancelled) return;
+  at_boundary("the offline probe",
+              [&] { static_cast<OfflineFallback*>(self)->on_probe_result(reachable); });
 }
 
 std::unique_ptr<OfflineFallback> OfflineFallback::attach(WebKitWebView* view) {
@@ -73,26 +76,33 @@ OfflineFallback::OfflineFallback(WebKitWebView* view)
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   g_socket_client_set_timeout(socket_client_.get(), kProbeTimeoutSeconds);
   observe_loads(view_);
-  g_signal_connect(view_, "load-failed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
-                                  gpointer self) {
-                     return static_cast<OfflineFallback*>(self)->on_load_failed(uri, error);
-                   }),
-                   this);
+  g_signal_connect(
+      view_, "load-failed",
+      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+        return at_boundary("load-failed", [&] {
+          return static_cast<OfflineFallback*>(self)->on_load_failed(uri, error);
+        });
+      }),
+      this);
   g_signal_connect(view_, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                   WebKitPolicyDecisionType type, gpointer self) {
-                     return static_cast<OfflineFallback*>(self)->on_decide_policy(decision, type);
+                     return at_boundary("decide-policy", [&] {
+                       return static_cast<OfflineFallback*>(self)->on_decide_policy(decision, type);
+                     });
                    }),
                    this);
-  g_signal_connect(view_, "load-changed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     static_cast<OfflineFallback*>(self)->on_load_changed(event);
-                   }),
-                   this);
+  g_signal_connect(
+      view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+        at_boundary("load-changed",
+                    [&] { static_cast<OfflineFallback*>(self)->on_load_changed(event); });
+      }),
+      this);
   g_signal_connect(g_network_monitor_get_default(), "network-changed",
                    G_CALLBACK(+[](GNetworkMonitor*, gboolean available, gpointer self) {
-                     static_cast<OfflineFallback*>(self)->on_network_changed(available);
+                     at_boundary("network-changed", [&] {
+                       static_cast<OfflineFallback*>(self)->on_network_changed(available);
+                     });
                    }),
                    this);
 }
@@ -149,12 +159,14 @@ void OfflineFallback::apply(const offline::Actions& actions) {
   if (actions.probe) start_probe();
   if (actions.arm_timer) {
     if (timer_) g_source_remove(timer_);
-    timer_ = g_timeout_add_seconds(static_cast<guint>(actions.arm_timer->count()),
-                                   +[](gpointer self) -> gboolean {
-                                     static_cast<OfflineFallback*>(self)->on_timer();
-                                     return G_SOURCE_REMOVE;
-                                   },
-                                   this);
+    timer_ = g_timeout_add_seconds(
+        static_cast<guint>(actions.arm_timer->count()),
+        +[](gpointer self) -> gboolean {
+          at_boundary("the offline retry timer",
+                      [&] { static_cast<OfflineFallback*>(self)->on_timer(); });
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
 }
 

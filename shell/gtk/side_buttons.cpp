@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
 #include "window_scripts.h"
@@ -68,13 +69,15 @@ void dispatch(MainWindow& window, const GdkEventButton& event, bool press) {
 }
 
 gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer self) {
-  if (event->button != kBackButton && event->button != kForwardButton) return FALSE;
-  auto& window = *static_cast<MainWindow*>(self);
-  // GDK follows a second quick press with a double-press event of its own;
-  // the press itself was already dispatched, so that one is only swallowed.
-  if (event->type == GDK_BUTTON_PRESS) dispatch(window, *event, true);
-  if (event->type == GDK_BUTTON_RELEASE) dispatch(window, *event, false);
-  return TRUE;
+  return at_boundary("button-press-event", [&]() -> gboolean {
+    if (event->button != kBackButton && event->button != kForwardButton) return FALSE;
+    auto& window = *static_cast<MainWindow*>(self);
+    // GDK follows a second quick press with a double-press event of its own;
+    // the press itself was already dispatched, so that one is only swallowed.
+    if (event->type == GDK_BUTTON_PRESS) dispatch(window, *event, true);
+    if (event->type == GDK_BUTTON_RELEASE) dispatch(window, *event, false);
+    return TRUE;
+  });
 }
 
 }  // namespace
