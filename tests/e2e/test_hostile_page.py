@@ -16,11 +16,12 @@ PRINT = "try { await window.print(); return 'resolved'; } catch (e) { return e; 
 # message channel and the file input hint.
 MESSAGE_HANDLERS = ["ipc", "kavruFileInput"]
 
-# The garbage is tens of megabytes a few times over, copied into the web
-# process, the program and WebKit's caches, which keep some of it: growth of
-# the whole process tree (about 100 MiB at the start) beyond this is a leak,
-# not a cache.
-MEMORY_GROWTH_BOUND_KIB = 512 * 1024
+# The message handlers get about 600 MB of strings, copied into the web
+# process, the program and their script heaps, which collect it lazily: the
+# whole process tree (100 to 200 MiB at the start) has been seen to grow by
+# about 600 MiB there, and by 2 to 20 MiB in the other cases. Growth beyond
+# this is a leak, not garbage waiting for collection.
+MEMORY_GROWTH_BOUND_KIB = 1024 * 1024
 
 # Generous: each step moves up to a few hundred megabytes on a loaded machine,
 # and a request the program stalls on is given a minute (see garbage.js).
@@ -76,9 +77,6 @@ class HostilePage(unittest.TestCase):
             # text (a 200,000-deep array) may be refused by the page itself.
             self.assertGreaterEqual(counts["sent"], counts["garbage"] - 2, (name, counts))
 
-    # Known fault, being fixed: a message with a multibyte character that is
-    # not JSON ends the program (SIGABRT) while it reports the parse error.
-    @unittest.expectedFailure
     def test_message_handlers_from_the_page_and_from_a_frame(self):
         handlers = "hostile.throughMessageHandlers(%r)" % MESSAGE_HANDLERS
         self.assert_all_sent(self.in_page("return " + handlers),
@@ -99,8 +97,8 @@ class HostilePage(unittest.TestCase):
     def test_endpoint_header_names_with_garbage_values(self):
         self.endpoint_case("throughEndpointHeaders")
 
-    # Known fault, being fixed: after a 30 MB binary body the endpoint
-    # answers no request with a body any more.
+    # Known fault, being fixed: some requests with a body get no answer at
+    # all (the page's fetch never settles), even small ones after others.
     @unittest.expectedFailure
     def test_endpoint_garbage_bodies(self):
         self.endpoint_case("throughEndpointBodies")
