@@ -86,10 +86,11 @@ class HostilePage(unittest.TestCase):
         self.assert_all_sent(self.in_frame("return " + handlers), MESSAGE_HANDLERS)
         self.assert_unharmed()
 
-    def endpoint_case(self, function):
+    def endpoint_case(self, function, dropped=0):
         for run in (self.in_page, self.in_frame):
             statuses = run("return await hostile.%s()" % function)
             self.assertNotIn("no answer", statuses, "every request gets an answer")
+            self.assertEqual(statuses.count("dropped"), dropped, statuses)
             self.assertTrue([s for s in statuses if s != "rejected"],
                             "the endpoint answered some of them: %s" % statuses)
         self.assert_unharmed()
@@ -97,11 +98,14 @@ class HostilePage(unittest.TestCase):
     def test_endpoint_header_names_with_garbage_values(self):
         self.endpoint_case("throughEndpointHeaders")
 
-    # Known fault, being fixed: some requests with a body get no answer at
-    # all (the page's fetch never settles), even small ones after others.
-    @unittest.expectedFailure
     def test_endpoint_garbage_bodies(self):
-        self.endpoint_case("throughEndpointBodies")
+        # Three of the bodies parse, so their wrong invoke key drops them
+        # unanswered; every other request is answered, and the program says
+        # why it dropped each of the three.
+        mismatches_before = self.app.stderr().count("invoke key mismatch")
+        self.endpoint_case("throughEndpointBodies", dropped=3)
+        self.assertEqual(self.app.stderr().count("invoke key mismatch") - mismatches_before, 6,
+                         "one key-mismatch line per dropped request, from the page and the frame")
 
     def test_endpoint_garbage_paths(self):
         self.endpoint_case("throughEndpointPaths")

@@ -143,23 +143,37 @@
     return out;
   }
 
+  // A request whose body parses reaches the invoke-key check, and one with
+  // a wrong key is never answered, by design: the page must not learn why.
+  // Such a request is given a few seconds and counted as "dropped"; the
+  // test then finds the program's key-mismatch line for each.
+  const DROPPED_MS = 5000;
+  async function attemptDropped(url, init) {
+    const answer = fetch(url, init).then((r) => r.status, () => "rejected");
+    const quiet = new Promise((resolve) => setTimeout(() => resolve("dropped"), DROPPED_MS));
+    return Promise.race([answer, quiet]);
+  }
+
   async function throughEndpointBodies() {
     const keyed = (type) => ({
       "Content-Type": type, "Kavru-Callback": "1", "Kavru-Error": "2",
       "Kavru-Invoke-Key": "0".repeat(32),
     });
+    // [content type, body, whether the body parses (and so is dropped for its key)]
     const bodies = [
-      ["application/json", new Uint8Array([0xff, 0xfe, 0xc0, 0x80, 0xed, 0xa0, 0x80, 0x22])],
-      ["text/plain", new Uint8Array([0xff, 0xfe, 0xc0, 0x80, 0xed, 0xa0, 0x80])],
-      ["application/json", "x".repeat(30 * MB)],
-      ["application/octet-stream", new Uint8Array(30 * MB).fill(0xff)],
-      ["application/json", deepArrays()],
-      ["application/json", deepObjects()],
-      ["application/json", '{"a":"\ud800é"}'],
+      ["application/json", new Uint8Array([0xff, 0xfe, 0xc0, 0x80, 0xed, 0xa0, 0x80, 0x22]), false],
+      ["text/plain", new Uint8Array([0xff, 0xfe, 0xc0, 0x80, 0xed, 0xa0, 0x80]), true],
+      ["application/json", "x".repeat(30 * MB), false],
+      ["application/octet-stream", new Uint8Array(30 * MB).fill(0xff), false],
+      ["application/octet-stream", new Uint8Array(MB).fill(0xff), true],
+      ["application/json", deepArrays(), false],
+      ["application/json", deepObjects(), false],
+      ["application/json", '{"a":"\ud800é"}', true],
     ];
     const out = [];
-    for (const [type, body] of bodies) {
-      out.push(await attempt(PRINT, { method: "POST", headers: keyed(type), body }));
+    for (const [type, body, parses] of bodies) {
+      const init = { method: "POST", headers: keyed(type), body };
+      out.push(parses ? await attemptDropped(PRINT, init) : await attempt(PRINT, init));
     }
     for (const method of ["GET", "PUT", "DELETE", "PATCH", "OPTIONS"]) {
       out.push(await attempt(PRINT, { method, headers: keyed("application/json") }));
