@@ -6,7 +6,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 # The end-to-end tests also need dbus-daemon (a private session bus per
 # program start) and openssl (a self-signed certificate).
 PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
-  nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils
+  libidn2-dev libunistring-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev xvfb
+  xauth xdotool x11-utils
   imagemagick python3 dbus-daemon dbus-x11 openssl desktop-file-utils appstream file dpkg-dev
   clang-14 libclang-rt-14-dev openbox xclip"
 missing=""

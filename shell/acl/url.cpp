@@ -421,6 +421,10 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
         } else if (c == '#') {
           url.fragment = "";
           state = State::Fragment;
+        } else if (c == ' ' && (remaining_starts_with('?') || remaining_starts_with('#'))) {
+          // Kept as a space it would be trimmed off the end of the path
+          // whenever the query and fragment are removed.
+          url.path[0] += "%20";
         } else if (c != kEof) {
           append_percent_encoded(url.path[0], c, EncodeSet::C0Control);
         }

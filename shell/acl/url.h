@@ -1,7 +1,7 @@
 #pragma once
 // A URL parser following the WHATWG URL rules closely enough for origin rules:
-// special schemes and default ports, IPv4/IPv6 and opaque hosts, ASCII
-// lowercasing and punycode for domains, percent-encode sets, dot segments and
+// special schemes and default ports, IPv4/IPv6 and opaque hosts, IDNA
+// mapping and punycode for domains, percent-encode sets, dot segments and
 // the state overrides that component setters use.
 #include <cstdint>
 #include <optional>

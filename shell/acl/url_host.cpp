@@ -1,7 +1,10 @@
 #include "shell/acl/url_host.h"
 
+#include <idn2.h>
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/text_decoding.h"
@@ -205,34 +208,42 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& a) {
   return out + "]";
 }
 
-constexpr std::size_t kLongestDnsLabel = 63;
+bool starts_with_ace_prefix(std::u32string_view label) {
+  return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' && label[2] == '-' &&
+         label[3] == '-';
+}
 
-// Lowercases ASCII and punycodes non-ASCII labels. Full IDNA mapping tables
-// are out of scope: origin rules name ASCII hosts.
+// Domains that are plain ASCII with no punycode label only need lowercasing;
+// this keeps them free of the DNS length limits that IDNA processing applies.
+bool needs_idna(std::u32string_view domain) {
+  for (char32_t c : domain)
+    if (c >= 0x80) return true;
+  for (const auto& label : split(domain, '.'))
+    if (starts_with_ace_prefix(label)) return true;
+  return false;
+}
+
+using IdnaOutput = std::unique_ptr<char, decltype(&idn2_free)>;
+
+// UTS #46 non-transitional processing with Bidi and joiner checks, hyphens
+// and STD3 rules unchecked: how browsers turn a domain into its ASCII form.
 std::optional<std::string> domain_to_ascii(std::u32string_view domain) {
-  std::string out;
-  auto labels = split(domain, '.');
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    std::u32string label;
-    bool ascii = true;
-    for (char32_t c : labels[i]) {
-      label.push_back(ascii_lower(c));
-      if (c >= 0x80) ascii = false;
-    }
-    if (i) out += '.';
-    if (ascii) {
-      out += to_utf8(label);
-    } else {
-      // Encoding takes time in the label's length times its distinct code
-      // points; no longer label can be a DNS name.
-      if (label.size() > kLongestDnsLabel) return std::nullopt;
-      auto encoded = punycode_encode(label);
-      if (encoded.empty()) return std::nullopt;
-      out += "xn--" + encoded;
-    }
+  if (!needs_idna(domain)) {
+    std::string out;
+    out.reserve(domain.size());
+    for (char32_t c : domain) out.push_back(static_cast<char>(ascii_lower(c)));
+    if (out.empty()) return std::nullopt;
+    return out;
   }
-  if (out.empty()) return std::nullopt;
-  return out;
+  // The library reads up to the first NUL, which would cut the domain short
+  // instead of refusing it.
+  if (domain.find(U'\0') != std::u32string_view::npos) return std::nullopt;
+  char* raw = nullptr;
+  const int rc =
+      idn2_to_ascii_8z(to_utf8(domain).c_str(), &raw, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
+  IdnaOutput ascii(raw, &idn2_free);
+  if (rc != IDN2_OK || !ascii || *ascii == '\0') return std::nullopt;
+  return std::string(ascii.get());
 }
 
 }  // namespace

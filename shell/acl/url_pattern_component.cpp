@@ -3,91 +3,23 @@
 #include <algorithm>
 
 #include "shell/acl/url_pattern.h"
+#include "shell/acl/url_pattern_regexp.h"
 #include "shell/acl/url_text.h"
 
 namespace kavru::url_pattern {
 namespace {
 
-// The standard's expressions are JavaScript ones; std::regex (ECMAScript
-// grammar) differs in a few spellings. "[^]" (any character) is one.
-std::string to_std_regex(std::u32string_view js) {
-  std::u32string out;
-  bool in_class = false;
-  for (std::size_t i = 0; i < js.size(); ++i) {
-    char32_t c = js[i];
-    if (c == '\\' && i + 1 < js.size()) {
-      out.push_back(c);
-      out.push_back(js[++i]);
-      continue;
-    }
-    if (!in_class && c == '[') {
-      if (js.substr(i, 3) == U"[^]") {
-        out += U"[\\s\\S]";
-        i += 2;
-        continue;
-      }
-      in_class = true;
-    } else if (in_class && c == ']') {
-      in_class = false;
-    }
-    out.push_back(c);
-  }
-  return url::to_utf8(out);
-}
-
-// Group expressions are compiled with the Unicode sets ('v') flag, which
-// rejects identity escapes of ordinary characters ("\\m") and unescaped
-// syntax characters inside a class; std::regex would accept both.
-void check_unicode_sets_syntax(std::u32string_view js) {
-  constexpr std::u32string_view known_escapes = U"dDwWsSbBfnrtv0cxupPk123456789^$\\.*+?()[]{}|/";
-  constexpr std::u32string_view class_syntax = U"(){}/|";
-  bool in_class = false;
-  for (std::size_t i = 0; i < js.size(); ++i) {
-    char32_t c = js[i];
-    if (c == '\\') {
-      char32_t next = i + 1 < js.size() ? js[i + 1] : 0;
-      if (known_escapes.find(next) == std::u32string_view::npos && !(in_class && next == '-'))
-        throw PatternError("invalid escape in regular expression");
-      ++i;
-    } else if (!in_class && c == '[') {
-      in_class = true;
-      if (i + 1 < js.size() && js[i + 1] == '^') ++i;
-    } else if (in_class && c == ']') {
-      in_class = false;
-    } else if (in_class && class_syntax.find(c) != std::u32string_view::npos) {
-      throw PatternError("unescaped syntax character in a regular expression class");
-    }
-  }
-}
-
-// Deepest nesting of groups in the expression, escapes and classes aside.
-std::size_t group_depth(std::u32string_view js) {
-  std::size_t depth = 0, deepest = 0;
-  bool in_class = false;
-  for (std::size_t i = 0; i < js.size(); ++i) {
-    char32_t c = js[i];
-    if (c == '\\') {
-      ++i;
-    } else if (in_class) {
-      in_class = c != ']';
-    } else if (c == '[') {
-      in_class = true;
-    } else if (c == '(') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ')' && depth > 0) {
-      --depth;
-    }
-  }
-  return deepest;
+void check_depth(std::u32string_view regexp, std::string_view input) {
+  if (group_depth(regexp) > kUrlPatternNestingLimit)
+    throw PatternError("pattern \"" + std::string(input) + "\" nests groups more than " +
+                       std::to_string(kUrlPatternNestingLimit) + " deep");
 }
 
 void check_size(std::u32string_view regexp, std::string_view input) {
   if (regexp.size() > kUrlPatternExpressionLimit)
     throw PatternError("pattern \"" + std::string(input) + "\" makes an expression longer than " +
                        std::to_string(kUrlPatternExpressionLimit) + " characters");
-  if (group_depth(regexp) > kUrlPatternNestingLimit)
-    throw PatternError("pattern \"" + std::string(input) + "\" nests groups more than " +
-                       std::to_string(kUrlPatternNestingLimit) + " deep");
+  check_depth(regexp, input);
 }
 
 // The fixed text (and whether "*" follows it) when `parts` say no more.
@@ -152,8 +84,12 @@ Component compile_component(std::string_view input, const Canonicalizer& canonic
   flags |= std::regex_constants::__polynomial;
 #endif
   if (options.ignore_case) flags |= std::regex::icase;
+  // Class set operations become lookahead groups, which count towards the
+  // same nesting bound.
+  const std::string translated = to_std_regex(generated.regexp);
+  check_depth(url::to_code_points(translated), input);
   try {
-    component.regexp = std::regex(to_std_regex(generated.regexp), flags);
+    component.regexp = std::regex(translated, flags);
   } catch (const std::regex_error&) {
     throw PatternError("invalid regular expression in pattern \"" + std::string(input) + "\"");
   }

@@ -58,15 +58,8 @@ std::string canonicalize_password(std::string_view value) {
 
 std::string canonicalize_hostname(std::string_view value, std::optional<std::string_view> protocol) {
   if (value.empty()) return {};
-  // The host setter would silently drop whatever follows a delimiter; a
-  // pattern or input that carries one is malformed instead.
-  // IPv6 literals are checked by the host parser itself.
-  if (value[0] != '[') {
-    for (char c : value) {
-      if (std::string_view("\t\n\r #/:<>?@[\\]^|", 16).find(c) != std::string_view::npos || c == 0)
-        reject("hostname", value);
-    }
-  }
+  // As the host setter does: tabs and newlines are dropped, and the host
+  // ends at the first path, query or fragment delimiter.
   url::Url dummy = dummy_special_url();
   if (protocol && !protocol->empty()) dummy.scheme = std::string(*protocol);
   if (!url::parse_into(value, dummy, url::StartState::Hostname)) reject("hostname", value);
@@ -85,9 +78,8 @@ std::string canonicalize_ipv6_hostname(std::string_view value) {
 
 std::string canonicalize_port(std::string_view value, std::optional<std::string_view> protocol) {
   if (value.empty()) return {};
-  // The port setter would stop at the first non-digit and keep the rest quiet.
-  for (char c : value)
-    if (!url::is_ascii_digit(static_cast<unsigned char>(c))) reject("port", value);
+  // As the port setter does: the port is the leading digits; a value with
+  // none is refused.
   url::Url dummy = dummy_special_url();
   dummy.scheme = protocol ? std::string(*protocol) : std::string();
   if (!url::parse_into(value, dummy, url::StartState::Port)) reject("port", value);

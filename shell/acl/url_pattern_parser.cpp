@@ -1,5 +1,7 @@
 #include "shell/acl/url_pattern_parser.h"
 
+#include <unictype.h>
+
 #include "shell/acl/url_text.h"
 
 namespace kavru::url_pattern {
@@ -296,12 +298,11 @@ PatternOptions hostname_options() { return {U".", U"", false}; }
 PatternOptions pathname_options() { return {U"/", U"/", false}; }
 
 bool is_valid_name_code_point(char32_t c, bool first) {
-  // ECMAScript identifier characters; non-ASCII letters are accepted broadly
-  // rather than by the full Unicode ID_Start/ID_Continue tables.
-  if (url::is_ascii_alpha(c) || c == '$' || c == '_') return true;
-  if (!first && (url::is_ascii_digit(c) || c == 0x200C || c == 0x200D)) return true;
-  return c >= 0xAA && c != 0xD7 && c != 0xF7 && !(c >= 0x2000 && c <= 0x206F) &&
-         !(c >= 0x3000 && c <= 0x303F) && !(c >= 0xFE00 && c <= 0xFE0F) && c != 0xFEFF;
+  // ECMAScript identifier characters: Unicode ID_Start and ID_Continue, with
+  // "$" anywhere and the two joiners after the first character.
+  if (c == '$') return true;
+  if (first) return c == '_' || uc_is_property_id_start(c);
+  return c == 0x200C || c == 0x200D || uc_is_property_id_continue(c);
 }
 
 std::vector<Token> tokenize(std::u32string_view input, TokenizePolicy policy) {

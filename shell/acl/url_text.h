@@ -1,6 +1,6 @@
 #pragma once
 // Text helpers shared by the URL parser and the URL pattern compiler: UTF-8
-// to code points and back, percent-encoding and punycode.
+// to code points and back, and percent-encoding.
 #include <string>
 #include <string_view>
 
@@ -16,9 +16,6 @@ enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo,
 bool in_encode_set(char32_t c, EncodeSet set);
 void append_percent_encoded(std::string& out, char32_t c, EncodeSet set);
 std::string percent_encode(std::u32string_view input, EncodeSet set);
-
-// RFC 3492 encoding of one label; empty when it cannot be encoded.
-std::string punycode_encode(std::u32string_view label);
 
 inline bool is_ascii_alpha(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }

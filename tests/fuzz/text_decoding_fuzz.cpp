@@ -46,6 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    kavru::url::EncodeSet::Component}) {
     (void)kavru::url::percent_encode(points, set);
   }
-  (void)kavru::url::punycode_encode(points);
   return 0;
 }

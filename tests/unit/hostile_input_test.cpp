@@ -189,13 +189,15 @@ TEST(UrlLength, LongerThanTheLimitIsNoUrl) {
   EXPECT_FALSE(url_pattern_matches(*pattern.matcher, at_limit + "a"));
 }
 
-// Encoding a label takes time in its length times its distinct code points.
-TEST(UrlHosts, LabelsLongerThanDnsAllowsAreNoHosts) {
-  std::string label;
-  for (char32_t c = 0x4E00; c < 0x4E00 + 64; ++c) url::append_utf8(label, c);
-  EXPECT_FALSE(url::parse("https://" + label + ".test/"));
-  label.resize(label.size() - 3);
-  EXPECT_TRUE(url::parse("https://" + label + ".test/"));
+// A label that needs IDNA processing is at most 63 octets once encoded, as
+// in DNS; plain ASCII labels are only lowercased and keep no such limit.
+TEST(UrlHosts, EncodedLabelsLongerThanDnsAllowsAreNoHosts) {
+  const std::string at_limit = std::string(55, 'a') + "\u00FC";  // "xn--a...a-8yf", 63 octets
+  auto parsed = url::parse("https://" + at_limit + ".test/");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->host, "xn--" + std::string(55, 'a') + "-8yf.test");
+  EXPECT_FALSE(url::parse("https://a" + at_limit + ".test/"));
+  EXPECT_TRUE(url::parse("https://" + std::string(300, 'a') + ".test/"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -54,6 +55,29 @@ INSTANTIATE_TEST_SUITE_P(
         OriginCase{"http://127.0.0.1:*/*", "http://127.0.0.2:8080/", false},
         OriginCase{"http://127.0.0.1:*/*", "https://127.0.0.1:8080/", false},
         OriginCase{"http://127.0.0.1:*/*", "not a url", false}));
+
+// Group expressions use the Unicode sets syntax: classes inside classes,
+// set difference and intersection, and named groups that the pattern does
+// not report.
+INSTANTIATE_TEST_SUITE_P(
+    UrlPatternRegexpSyntax, UrlPatternOriginRule,
+    ::testing::Values(OriginCase{"https://h/([[a-c][x-z]])", "https://h/y", true},
+                      OriginCase{"https://h/([[a-c][x-z]])", "https://h/m", false},
+                      OriginCase{"https://h/([^[a-c]])", "https://h/d", true},
+                      OriginCase{"https://h/([^[a-c]])", "https://h/b", false},
+                      OriginCase{"https://h/([\\w--\\d])", "https://h/a", true},
+                      OriginCase{"https://h/([\\w--\\d])", "https://h/5", false},
+                      OriginCase{"https://h/([[a-z]&&[^aeiou]])", "https://h/b", true},
+                      OriginCase{"https://h/([[a-z]&&[^aeiou]])", "https://h/e", false},
+                      OriginCase{"https://h/:id((?<n>[0-9]+))", "https://h/42", true},
+                      OriginCase{"https://h/:id((?<n>[0-9]+))", "https://h/4x", false}));
+
+TEST(UrlPatternOriginRuleCompile, RejectsMalformedClassSets) {
+  for (const char* pattern : {"https://h/([[a-z]--a&&b])", "https://h/([[a-z])",
+                              "https://h/([a--])", "https://h/:\U0001F6B2"}) {
+    EXPECT_FALSE(compile_url_pattern(pattern).matcher) << pattern;
+  }
+}
 
 TEST(UrlPatternOriginRuleMatch, CopesWithVeryLongUrls) {
   auto compiled = compile_url_pattern("https://*.kavru.uz/*");
@@ -136,6 +160,35 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"data:text/plain,a b", "data:text/plain,a b"},
         ParseCase{"file:///C|/x/../y", "file:///C:/y"},
         ParseCase{"/relative", nullptr}));
+
+// Host names as a browser's address bar turns them into ASCII: full-width
+// letters, the ideographic full stop, soft hyphens and zero-width spaces are
+// mapped, uppercase is lowered (nontransitionally: "ß" stays), STD3 rules are
+// off; bad punycode, disallowed code points, leading marks, joiners out of
+// context and the bidi rule make no host; a NUL does not cut the name short.
+// A space before the query or fragment of an opaque path is kept encoded.
+INSTANTIATE_TEST_SUITE_P(
+    UrlPatternUrlHosts, UrlPatternUrlParser,
+    ::testing::Values(
+        ParseCase{"http://\uFF27\uFF4F.com/", "http://go.com/"},
+        ParseCase{"http://www.foo\u3002bar.com/", "http://www.foo.bar.com/"},
+        ParseCase{"http://ex\u00ADample.com/", "http://example.com/"},
+        ParseCase{"http://ex\u200Bample.com/", "http://example.com/"},
+        ParseCase{"http://EXAMPLE.Com/", "http://example.com/"},
+        ParseCase{"http://\u00DCBER.de/", "http://xn--ber-goa.de/"},
+        ParseCase{"http://Stra\u00DFe.de/", "http://xn--strae-oqa.de/"},
+        ParseCase{"http://XN--BCHER-KVA.ch/", "http://xn--bcher-kva.ch/"},
+        ParseCase{"http://a_b.example/", "http://a_b.example/"},
+        ParseCase{"http://xn--a.com/", nullptr}, ParseCase{"http://xn--/", nullptr},
+        ParseCase{"http://\uFFFF.com/", nullptr}, ParseCase{"http://\u2028.com/", nullptr},
+        ParseCase{"http://\u0301a.com/", nullptr}, ParseCase{"http://a\u200Db.com/", nullptr},
+        ParseCase{"http://\u05D0a.com/", nullptr},
+        ParseCase{"http://\u05D01.com/", "http://xn--1-zhc.com/"},
+        ParseCase{"http://\u00FC%00.com/", nullptr}, ParseCase{"http://\u00FC.a%3Cb/", nullptr},
+        ParseCase{"http://%C3%BC.com/", "http://xn--tda.com/"},
+        ParseCase{"http://\u00FC.com./", "http://xn--tda.com./"},
+        ParseCase{"data:a b ?q", "data:a b%20?q"}, ParseCase{"data:a b #f", "data:a b%20#f"},
+        ParseCase{"data:a b  c", "data:a b  c"}));
 
 TEST(UrlPatternUrlParserRelative, ResolvesAgainstABase) {
   auto base = url::parse("https://pos.kavru.uz/a/b?q#f");
@@ -286,27 +339,86 @@ std::optional<std::string> run_case(const json& entry) {
   return std::nullopt;
 }
 
+// A lone UTF-16 surrogate has no UTF-8 form, so a case holding one cannot be
+// put to a UTF-8 matcher; such escapes become this noncharacter (absent from
+// the data) so that the rest of the file still parses.
+constexpr const char* kLoneSurrogateMarker = "\\uFDD0";
+constexpr std::string_view kLoneSurrogateMarkerUtf8 = "\xEF\xB7\x90";
+
+bool is_surrogate_escape(std::string_view text, std::size_t at, char32_t low, char32_t high) {
+  if (text.compare(at, 2, "\\u") != 0 || at + 6 > text.size()) return false;
+  unsigned value = 0;
+  for (char c : text.substr(at + 2, 4)) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    value = value * 16 +
+            (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return value >= low && value <= high;
+}
+
+std::string mark_lone_surrogates(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != '\\') {
+      out += text[i++];
+      continue;
+    }
+    const bool high = is_surrogate_escape(text, i, 0xD800, 0xDBFF);
+    const bool low = is_surrogate_escape(text, i, 0xDC00, 0xDFFF);
+    if (high && is_surrogate_escape(text, i + 6, 0xDC00, 0xDFFF)) {
+      out += text.substr(i, 12);
+      i += 12;
+    } else if (high || low) {
+      out += kLoneSurrogateMarker;
+      i += 6;
+    } else {
+      out +=
+          text.substr(i, 2);  // a whole escape, so an escaped backslash before "uD83D" stays text
+      i += 2;
+    }
+  }
+  return out;
+}
+
+TEST(UrlPatternConformance, MarksOnlyLoneSurrogateEscapes) {
+  EXPECT_EQ(mark_lone_surrogates(R"("\uD83D\uDEB2")"), R"("\uD83D\uDEB2")");
+  EXPECT_EQ(mark_lone_surrogates(R"("\uD83D \uDEB2")"), R"("\uFDD0 \uFDD0")");
+  EXPECT_EQ(mark_lone_surrogates(R"("\\uD83D")"), R"("\\uD83D")");
+}
+
 // The number of conformance cases this matcher is known to pass; a drop
 // below it is a regression.
-constexpr int kConformanceFloor = 336;
+constexpr int kConformanceFloor = 364;
 
 TEST(UrlPatternConformance, PassesTheWebPlatformCases) {
-  std::ifstream file(KAVRU_TEST_DATA_DIR "/urlpattern/urlpatterntestdata.json");
+  std::ifstream file(KAVRU_TEST_DATA_DIR "/urlpattern/urlpatterntestdata-newer.json");
   ASSERT_TRUE(file) << "conformance data missing";
-  json cases = json::parse(file);
+  std::stringstream text;
+  text << file.rdbuf();
+  json cases = json::parse(mark_lone_surrogates(text.str()));
   int passed = 0;
+  int not_applicable = 0;
   std::ostringstream failures;
   for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i]
+            .dump(-1, ' ', false, json::error_handler_t::replace)
+            .find(kLoneSurrogateMarkerUtf8) != std::string::npos) {
+      ++not_applicable;
+      continue;
+    }
     std::optional<std::string> problem;
     try {
       problem = run_case(cases[i]);
     } catch (const std::exception& e) {
       problem = std::string("exception: ") + e.what();
     }
-    if (problem) failures << "  case " << i << ": " << *problem << "\n";
-    else ++passed;
+    if (problem)
+      failures << "  case " << i << ": " << *problem << "\n";
+    else
+      ++passed;
   }
-  std::cout << "URL pattern conformance: " << passed << " of " << cases.size() << " cases pass\n"
+  std::cout << "URL pattern conformance: " << passed << " of " << cases.size() - not_applicable
+            << " applicable cases pass (" << not_applicable << " hold lone surrogates)\n"
             << failures.str();
   EXPECT_GE(passed, kConformanceFloor);
 }
