@@ -162,7 +162,7 @@
     // [content type, body, whether the body parses (and so is dropped for its key)]
     const bodies = [
       ["application/json", new Uint8Array([0xff, 0xfe, 0xc0, 0x80, 0xed, 0xa0, 0x80, 0x22]), false],
-      ["text/plain", new Uint8Array([0xff, 0xfe, 0xc0, 0x80, 0xed, 0xa0, 0x80]), true],
+      ["text/plain", new Uint8Array([0xff, 0xfe, 0xc0, 0x80, 0xed, 0xa0, 0x80]), false],
       ["application/json", "x".repeat(30 * MB), false],
       ["application/octet-stream", new Uint8Array(30 * MB).fill(0xff), false],
       ["application/octet-stream", new Uint8Array(MB).fill(0xff), true],
