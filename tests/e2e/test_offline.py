@@ -82,8 +82,10 @@ class OfflineFallback(unittest.TestCase):
                 # start with a bare connection again; the button loads at once.
                 first = server.serve()
                 click_in_view(offline["view"], *centre)
-                wait_probe(app, lambda l: l["event"] == "finished" and l["uri"] == server.origin + "/",
-                           what="the POS page")
+                # A failed load also ends in "finished", sometimes still under
+                # the failed address: wait for the page itself.
+                wait_probe(app, lambda l: l["event"] == "finished" and l["uri"] == server.origin + "/"
+                           and (l.get("page") or {}).get("h1") == "POS", what="the POS page")
                 self.assertEqual(server.connections[first:first + 1], ["GET /"], server.connections)
 
     def test_server_error_answer_is_shown_not_the_offline_page(self):
