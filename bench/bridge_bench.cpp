@@ -22,7 +22,9 @@ constexpr const char* kPageUrl = "http://127.0.0.1:18805/";
 struct Bridge {
   CapabilityTable table = build_capability_table();
   BridgeRuntime runtime{kKey, table, "kavru"};
-  Bridge() { runtime.groups().add(make_channel_group(runtime.channels())); }
+  Bridge() {
+    if (!runtime.groups().add(make_channel_group(runtime.channels()))) std::abort();
+  }
 };
 
 BridgeHttpRequest endpoint_post(std::string_view encoded_command) {
@@ -45,7 +47,7 @@ void over_endpoint(benchmark::State& state, std::string_view encoded_command) {
   std::optional<BridgeHttpResponse> answer;
   for (auto _ : state) {
     auto parsed = parse_bridge_request(http);
-    bridge.runtime.admit("main", "main", std::get<BridgeRequest>(std::move(parsed)),
+    bridge.runtime.admit("main", "main", std::move(parsed).value(),
                          [&answer](BridgeReply reply) { answer = response_for_reply(reply); });
     benchmark::DoNotOptimize(answer);
   }
@@ -62,7 +64,7 @@ void over_channel(benchmark::State& state, std::string_view command) {
   std::string script;
   for (auto _ : state) {
     auto parsed = parse_channel_message(message, kPageUrl);
-    auto request = std::get<BridgeRequest>(std::move(parsed));
+    auto request = std::move(parsed).value();
     const auto callback = request.callback_id;
     const auto error = request.error_id;
     bridge.runtime.admit("main", "main", std::move(request), [&](BridgeReply reply) {

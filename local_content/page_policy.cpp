@@ -102,10 +102,9 @@ std::optional<std::uint64_t> system_nonce() {
   return value;
 }
 
-std::variant<PolicedPage, NonceError> apply_page_policy(std::string_view page,
-                                                        std::string_view policy,
-                                                        const std::vector<HashSource>& hashes,
-                                                        const NonceSource& nonce) {
+Result<PolicedPage> apply_page_policy(std::string_view page, std::string_view policy,
+                                      const std::vector<HashSource>& hashes,
+                                      const NonceSource& nonce) {
   PolicyMap map = parse_policy(policy);
   std::vector<std::string> script_hashes;
   std::vector<std::string> style_hashes;
@@ -115,10 +114,10 @@ std::variant<PolicedPage, NonceError> apply_page_policy(std::string_view page,
 
   PolicedPage result{std::string(page), {}};
   const auto script_nonces = place_nonces(result.page, kScriptNoncePlaceholder, nonce);
-  if (!script_nonces) return NonceError{"no random numbers for the page's nonces"};
+  if (!script_nonces) return Error{"no random numbers for the page's nonces"};
   extend_directive(map, "script-src", *script_nonces, script_hashes);
   const auto style_nonces = place_nonces(result.page, kStyleNoncePlaceholder, nonce);
-  if (!style_nonces) return NonceError{"no random numbers for the page's nonces"};
+  if (!style_nonces) return Error{"no random numbers for the page's nonces"};
   extend_directive(map, "style-src", *style_nonces, style_hashes);
 
   result.header = render_policy(map);

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
+#include "common/result.h"
 #include "local_content/asset_table.h"
 
 namespace kavru {
@@ -34,19 +34,14 @@ struct PolicedPage {
   std::string header;  // the Content-Security-Policy value
 };
 
-struct NonceError {
-  std::string message;
-};
-
 // One nonce: 8 bytes of the system's random source; nullopt when it fails.
 using NonceSource = std::function<std::optional<std::uint64_t>()>;
 std::optional<std::uint64_t> system_nonce();
 
 // Replaces every placeholder of `page` by its own nonce and extends the
 // policy with those nonces and `hashes`. Fails only when no nonce can be drawn.
-std::variant<PolicedPage, NonceError> apply_page_policy(std::string_view page,
-                                                        std::string_view policy,
-                                                        const std::vector<HashSource>& hashes,
-                                                        const NonceSource& nonce = system_nonce);
+Result<PolicedPage> apply_page_policy(std::string_view page, std::string_view policy,
+                                      const std::vector<HashSource>& hashes,
+                                      const NonceSource& nonce = system_nonce);
 
 }  // namespace kavru

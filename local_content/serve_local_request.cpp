@@ -97,10 +97,8 @@ LocalResponse serve_local_request(std::string_view url, std::string_view allowed
     std::string page = utf8_lossy(bytes);
     if (security.csp) {
       auto policed = apply_page_policy(page, *security.csp, page_hash_sources(assets, key));
-      if (auto* error = std::get_if<NonceError>(&policed)) {
-        return failure(allowed_origin, error->message);
-      }
-      auto& result = std::get<PolicedPage>(policed);
+      if (!policed) return failure(allowed_origin, policed.error().message);
+      auto& result = *policed;
       page = std::move(result.page);
       response.headers.emplace_back("Content-Security-Policy", std::move(result.header));
     }

@@ -30,16 +30,15 @@ std::string word_message(std::string_view rest) {
 }
 
 // Steps 6 and 7: one of the two callback ids.
-std::variant<std::uint32_t, std::string> callback_id(const HeaderMap& headers,
-                                                     std::string_view header,
-                                                     std::string_view which) {
+Result<std::uint32_t> callback_id(const HeaderMap& headers, std::string_view header,
+                                  std::string_view which) {
   const std::string* value = headers.find(header);
-  if (!value) return "missing " + std::string(header) + " header";
+  if (!value) return Error{"missing " + std::string(header) + " header"};
   if (!is_visible_ascii(*value)) {
-    return word_message(std::string(which) + " header value must be a string");
+    return Error{word_message(std::string(which) + " header value must be a string")};
   }
   auto id = parse_u32_decimal(*value);
-  if (!id) return word_message(std::string(which) + " header value must be a numeric string");
+  if (!id) return Error{word_message(std::string(which) + " header value must be a numeric string")};
   return *id;
 }
 
@@ -74,14 +73,14 @@ bool nests_deeper_than(std::string_view text, std::size_t limit) {
   return false;
 }
 
-std::variant<json, std::string> parse_page_json(std::string_view text) {
+Result<json> parse_page_json(std::string_view text) {
   if (nests_deeper_than(text, kJsonNestingLimit)) {
-    return "JSON nested more than " + std::to_string(kJsonNestingLimit) + " levels deep";
+    return Error{"JSON nested more than " + std::to_string(kJsonNestingLimit) + " levels deep"};
   }
   try {
     return json::parse(text);
   } catch (const json::exception& e) {
-    return std::string(e.what());
+    return Error{e.what()};
   }
 }
 
@@ -102,8 +101,8 @@ std::optional<BridgeHttpResponse> answer_without_admission(std::string_view meth
   return response(405, "text/plain", "only POST and OPTIONS are allowed");
 }
 
-std::variant<BridgeRequest, std::string> parse_bridge_request(const BridgeHttpRequest& http) {
-  if (!http.webview_present) return std::string("failed to acquire webview reference");
+Result<BridgeRequest> parse_bridge_request(const BridgeHttpRequest& http) {
+  if (!http.webview_present) return Error{"failed to acquire webview reference"};
   BridgeRequest request;
   request.command = path_command(http.path);
 
@@ -111,28 +110,28 @@ std::variant<BridgeRequest, std::string> parse_bridge_request(const BridgeHttpRe
   if (const std::string* value = http.headers.find("Content-Type");
       value && is_visible_ascii(*value)) {
     auto media = parse_media_type(*value);
-    if (!media) return std::string("unknown content type");
+    if (!media) return Error{"unknown content type"};
     content_type = media->essence;
   }
 
   const std::string* key = http.headers.find(kInvokeKeyHeader);
-  if (!key) return "missing " + std::string(kInvokeKeyHeader) + " header";
-  if (!is_visible_ascii(*key)) return word_message("invoke key header value must be a string");
+  if (!key) return Error{"missing " + std::string(kInvokeKeyHeader) + " header"};
+  if (!is_visible_ascii(*key)) return Error{word_message("invoke key header value must be a string")};
   request.invoke_key = *key;
 
   const std::string* origin = http.headers.find("Origin");
-  if (!origin) return std::string("missing Origin header");
-  if (!is_visible_ascii(*origin)) return std::string("Origin header value must be a string");
+  if (!origin) return Error{"missing Origin header"};
+  if (!is_visible_ascii(*origin)) return Error{"Origin header value must be a string"};
   auto url = parse_absolute_url(*origin);
-  if (!url) return std::string("Origin header is not a valid URL");
+  if (!url) return Error{"Origin header is not a valid URL"};
   request.url = std::move(*url);
 
   auto callback = callback_id(http.headers, kCallbackHeader, "callback");
-  if (auto* error = std::get_if<std::string>(&callback)) return *error;
-  request.callback_id = std::get<std::uint32_t>(callback);
+  if (!callback) return callback.error();
+  request.callback_id = *callback;
   auto error_id = callback_id(http.headers, kErrorHeader, "error");
-  if (auto* error = std::get_if<std::string>(&error_id)) return *error;
-  request.error_id = std::get<std::uint32_t>(error_id);
+  if (!error_id) return error_id.error();
+  request.error_id = *error_id;
 
   if (content_type == kOctetStream) {
     request.body = RawBytes{http.body};
@@ -141,11 +140,11 @@ std::variant<BridgeRequest, std::string> parse_bridge_request(const BridgeHttpRe
       request.body = json::object();
     } else {
       auto body = parse_page_json(http.body);
-      if (auto* error = std::get_if<std::string>(&body)) return std::move(*error);
-      request.body = std::move(std::get<json>(body));
+      if (!body) return body.error();
+      request.body = std::move(*body);
     }
   } else {
-    return "content type " + content_type + " is not implemented";
+    return Error{"content type " + content_type + " is not implemented"};
   }
   request.headers = http.headers;
   return request;
@@ -177,12 +176,11 @@ BridgeHttpResponse response_for_reply(const BridgeReply& reply) {
   return out;
 }
 
-std::variant<BridgeRequest, std::string> parse_channel_message(std::string_view text,
-                                                               std::string_view current_url) {
+Result<BridgeRequest> parse_channel_message(std::string_view text, std::string_view current_url) {
   auto parsed = parse_page_json(text);
-  if (auto* error = std::get_if<std::string>(&parsed)) return std::move(*error);
-  json& message = std::get<json>(parsed);
-  if (!message.is_object()) return std::string("invalid message: expected an object");
+  if (!parsed) return parsed.error();
+  json& message = *parsed;
+  if (!message.is_object()) return Error{"invalid message: expected an object"};
   auto field = [&](std::string_view name) -> json* {
     auto it = message.find(name);
     return it == message.end() ? nullptr : &*it;
@@ -197,33 +195,33 @@ std::variant<BridgeRequest, std::string> parse_channel_message(std::string_view 
 
   BridgeRequest request;
   const json* cmd = field("cmd");
-  if (!cmd || !cmd->is_string()) return std::string("invalid message: `cmd` must be a string");
+  if (!cmd || !cmd->is_string()) return Error{"invalid message: `cmd` must be a string"};
   request.command = cmd->get<std::string>();
   auto callback = id_field("callback");
-  if (!callback) return std::string("invalid message: `callback` must be a 32-bit unsigned number");
+  if (!callback) return Error{"invalid message: `callback` must be a 32-bit unsigned number"};
   auto error = id_field("error");
-  if (!error) return std::string("invalid message: `error` must be a 32-bit unsigned number");
+  if (!error) return Error{"invalid message: `error` must be a 32-bit unsigned number"};
   request.callback_id = *callback;
   request.error_id = *error;
   json* payload = field("payload");
   request.body = payload ? std::move(*payload) : json(nullptr);
   if (const json* options = field("options"); options && !options->is_null()) {
-    if (!options->is_object()) return std::string("invalid message: `options` must be an object");
+    if (!options->is_object()) return Error{"invalid message: `options` must be an object"};
     if (auto headers = options->find("headers"); headers != options->end() && !headers->is_null()) {
-      if (!headers->is_object()) return std::string("invalid message: `headers` must be an object");
+      if (!headers->is_object()) return Error{"invalid message: `headers` must be an object"};
       for (const auto& [name, value] : headers->items()) {
-        if (!value.is_string()) return std::string("invalid message: header values must be strings");
+        if (!value.is_string()) return Error{"invalid message: header values must be strings"};
         request.headers.add(name, value.get<std::string>());
       }
     }
   }
   const json* key = field(kInvokeKeyField);
   if (!key || !key->is_string()) {
-    return "invalid message: `" + std::string(kInvokeKeyField) + "` must be a string";
+    return Error{"invalid message: `" + std::string(kInvokeKeyField) + "` must be a string"};
   }
   request.invoke_key = key->get<std::string>();
   auto url = parse_absolute_url(current_url);
-  if (!url) return std::string("invalid message: the page URL is not a valid URL");
+  if (!url) return Error{"invalid message: the page URL is not a valid URL"};
   request.url = std::move(*url);
   return request;
 }

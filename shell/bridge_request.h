@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/result.h"
 #include "shell/bridge_text.h"
 
 namespace kavru {
@@ -59,14 +60,13 @@ struct BridgeHttpResponse {
 std::optional<BridgeHttpResponse> answer_without_admission(std::string_view method);
 
 // Parses a POST; the error is the message of the first failing step.
-std::variant<BridgeRequest, std::string> parse_bridge_request(const BridgeHttpRequest& request);
+Result<BridgeRequest> parse_bridge_request(const BridgeHttpRequest& request);
 
 BridgeHttpResponse response_for_parse_failure(std::string_view message);
 BridgeHttpResponse response_for_reply(const BridgeReply& reply);
 
 // Reads a message-channel message; the error is the reader's message.
-std::variant<BridgeRequest, std::string> parse_channel_message(std::string_view text,
-                                                               std::string_view current_url);
+Result<BridgeRequest> parse_channel_message(std::string_view text, std::string_view current_url);
 
 // The page script that reports an unreadable channel message.
 std::string console_error_script(std::string_view error);

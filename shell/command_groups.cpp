@@ -24,15 +24,15 @@ std::unique_ptr<CommandGroup> make_group_without_commands(std::string name,
   return std::make_unique<GroupWithoutCommands>(std::move(name), page_script);
 }
 
-std::optional<std::string> CommandGroupRegistry::add(std::unique_ptr<CommandGroup> group) {
+Result<void> CommandGroupRegistry::add(std::unique_ptr<CommandGroup> group) {
   std::lock_guard lock(mutex_);
   for (const auto& existing : groups_) {
     if (existing->name() == group->name()) {
-      return "plugin " + std::string(group->name()) + " is already registered";
+      return Error{"plugin " + std::string(group->name()) + " is already registered"};
     }
   }
   groups_.push_back(std::move(group));
-  return std::nullopt;
+  return {};
 }
 
 CommandGroupRegistry::Outcome CommandGroupRegistry::dispatch(std::string_view group_name,
@@ -47,16 +47,15 @@ CommandGroupRegistry::Outcome CommandGroupRegistry::dispatch(std::string_view gr
   return Outcome::no_group;
 }
 
-std::optional<std::string> CommandGroupRegistry::initialise_all(
+Result<void> CommandGroupRegistry::initialise_all(
     const std::map<std::string, nlohmann::json>& settings) {
   std::lock_guard lock(mutex_);
   for (const auto& group : groups_) {
     auto found = settings.find(std::string(group->name()));
-    if (auto error = group->initialise(found == settings.end() ? nullptr : &found->second)) {
-      return error;
-    }
+    auto initialised = group->initialise(found == settings.end() ? nullptr : &found->second);
+    if (!initialised) return initialised;
   }
-  return std::nullopt;
+  return {};
 }
 
 std::vector<std::string> CommandGroupRegistry::page_scripts() const {

@@ -4,13 +4,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "common/result.h"
 #include "config/capability_table.h"
 #include "shell/bridge_request.h"
 
@@ -36,9 +36,7 @@ class CommandGroup {
   // The script this group adds to every page (empty for none).
   virtual std::string_view page_script() const { return {}; }
   // The error that ends the shell build, if any.
-  virtual std::optional<std::string> initialise(const nlohmann::json* /*settings*/) {
-    return std::nullopt;
-  }
+  virtual Result<void> initialise(const nlohmann::json* /*settings*/) { return {}; }
   enum class Handled { yes, not_a_command };
   // Replies through `reply` now, or moves it away to reply later.
   virtual Handled handle(Invocation& invocation, ReplySink& reply) = 0;
@@ -52,7 +50,7 @@ std::unique_ptr<CommandGroup> make_group_without_commands(std::string name,
 class CommandGroupRegistry {
  public:
   // The error when a group of that name is already registered.
-  std::optional<std::string> add(std::unique_ptr<CommandGroup> group);
+  Result<void> add(std::unique_ptr<CommandGroup> group);
 
   enum class Outcome { handled, no_group, no_command };
   // Finds the group by name in registration order and lets it handle the
@@ -60,7 +58,7 @@ class CommandGroupRegistry {
   Outcome dispatch(std::string_view group_name, Invocation& invocation, ReplySink& reply);
 
   // Initialises every group in registration order; the first error.
-  std::optional<std::string> initialise_all(const std::map<std::string, nlohmann::json>& settings);
+  Result<void> initialise_all(const std::map<std::string, nlohmann::json>& settings);
 
   std::vector<std::string> page_scripts() const;
   std::vector<std::string> names() const;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/result.h"
 #include "src/app_context.h"
 
 namespace kavru {
@@ -20,8 +21,9 @@ struct ShellStart {
 };
 
 // Builds the desktop shell and runs its event loop on the calling (main)
-// thread. After a successful build the process ends from within the loop;
-// this returns only with the error that stopped the build.
-std::string run_shell(ShellStart start);
+// thread. Returns the process's exit status once the loop has ended (0 at
+// once when another instance takes over), or the error that stopped the
+// build.
+Result<int> run_shell(ShellStart start);
 
 }  // namespace kavru

@@ -2,28 +2,28 @@
 
 namespace kavru {
 
-std::optional<std::string> check_label_characters(std::string_view label) {
+Result<void> check_label_characters(std::string_view label) {
   for (unsigned char c : label) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
               c == '-' || c == '/' || c == ':' || c == '_';
     if (!ok) {
-      return std::string(
-          "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.");
+      return Error{
+          "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`."};
     }
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> WindowRegistry::reserve(Kind kind, std::string_view label) {
-  if (auto error = check_label_characters(label)) return error;
+Result<void> WindowRegistry::reserve(Kind kind, std::string_view label) {
+  if (auto checked = check_label_characters(label); !checked) return checked;
   std::lock_guard lock(mutex_);
   auto& set = kind == Kind::window ? windows_ : webviews_;
   if (set.contains(label)) {
-    return std::string(kind == Kind::window ? "a window with label `" : "a webview with label `") +
-           std::string(label) + "` already exists";
+    return Error{std::string(kind == Kind::window ? "a window with label `" : "a webview with label `") +
+                 std::string(label) + "` already exists"};
   }
   set.emplace(label);
-  return std::nullopt;
+  return {};
 }
 
 void WindowRegistry::release(Kind kind, std::string_view label) {

@@ -1,21 +1,22 @@
 #pragma once
 // Labels of live windows and web views, guarded by a lock.
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
+
 namespace kavru {
 
-// nullopt when the label is acceptable, else the refusal message.
-std::optional<std::string> check_label_characters(std::string_view label);
+// Success when the label is acceptable, else the refusal message.
+Result<void> check_label_characters(std::string_view label);
 
 class WindowRegistry {
  public:
   enum class Kind { window, webview };
   // Reserves `label`; returns the refusal message when it is malformed or taken.
-  std::optional<std::string> reserve(Kind kind, std::string_view label);
+  Result<void> reserve(Kind kind, std::string_view label);
   void release(Kind kind, std::string_view label);
   bool contains(Kind kind, std::string_view label) const;
   std::size_t live_windows() const;

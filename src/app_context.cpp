@@ -65,25 +65,23 @@ AppContext assemble_context(const AssetTable& assets) {
   return context;
 }
 
-std::variant<AppContext, ContextThreadError> assemble_context_on_thread(const AssetTable& assets) {
+Result<AppContext> assemble_context_on_thread(const AssetTable& assets) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   if (int rc = pthread_attr_setstacksize(&attributes, kContextThreadStackSize); rc != 0) {
     pthread_attr_destroy(&attributes);
-    return ContextThreadError{std::string("unable to create thread with 8MiB stack: ") +
-                              std::strerror(rc)};
+    return Error{std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc)};
   }
   ThreadJob job{&assets, {}};
   pthread_t thread;
   int rc = pthread_create(&thread, &attributes, context_thread_main, &job);
   pthread_attr_destroy(&attributes);
   if (rc != 0) {
-    return ContextThreadError{std::string("unable to create thread with 8MiB stack: ") +
-                              std::strerror(rc)};
+    return Error{std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc)};
   }
   pthread_setname_np(thread, "kavru-context");
   if (int join_rc = pthread_join(thread, nullptr); join_rc != 0) {
-    return ContextThreadError{std::strerror(join_rc)};
+    return Error{std::strerror(join_rc)};
   }
   return std::move(job.result);
 }

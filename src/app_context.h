@@ -6,7 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "common/result.h"
 
 #include "config/app_config.h"
 #include "config/capability_table.h"
@@ -44,13 +45,9 @@ struct AppContext {
 // Assembles the context. Runs on the context-creation thread only.
 AppContext assemble_context(const AssetTable& assets);
 
-struct ContextThreadError {
-  std::string report;
-};
-
 // Starts the context-creation thread with an 8 MiB stack, waits for it and
 // returns its result.
-std::variant<AppContext, ContextThreadError> assemble_context_on_thread(const AssetTable& assets);
+Result<AppContext> assemble_context_on_thread(const AssetTable& assets);
 
 inline constexpr std::size_t kContextThreadStackSize = 8 * 1024 * 1024;
 

@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace kavru {
 
@@ -22,12 +23,12 @@ std::string z85_encode(const std::array<std::uint8_t, 16>& bytes) {
   return out;
 }
 
-std::variant<std::string, InvokeKeyError> make_invoke_key() {
+Result<std::string> make_invoke_key() {
   std::array<std::uint8_t, 16> bytes{};
   ssize_t got = getrandom(bytes.data(), bytes.size(), 0);
-  if (got < 0) return InvokeKeyError{errno};
+  if (got < 0) return Error{std::strerror(errno)};
   // A short read is reported as the OS would report an empty source.
-  if (static_cast<std::size_t>(got) != bytes.size()) return InvokeKeyError{EIO};
+  if (static_cast<std::size_t>(got) != bytes.size()) return Error{std::strerror(EIO)};
   return z85_encode(bytes);
 }
 

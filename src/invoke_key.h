@@ -2,7 +2,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <variant>
+
+#include "common/result.h"
 
 namespace kavru {
 
@@ -10,13 +11,10 @@ namespace kavru {
 // five characters each.
 std::string z85_encode(const std::array<std::uint8_t, 16>& bytes);
 
-struct InvokeKeyError {
-  int error_number;
-};
-
 // A fresh 20-character invoke key from 16 bytes of getrandom(2), read in one
-// request. Held in memory only.
-std::variant<std::string, InvokeKeyError> make_invoke_key();
+// request. Held in memory only. The error is the system's description of
+// why no random bytes could be read.
+Result<std::string> make_invoke_key();
 
 inline constexpr char kZ85Alphabet[] =
     "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";

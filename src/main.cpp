@@ -1,9 +1,7 @@
 // Kavru POS desktop: entry and start-up sequence.
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <thread>
-#include <variant>
 
 #include "local_content/asset_table.h"
 #include "page_scripts/page_scripts.h"
@@ -24,14 +22,14 @@ void report_to_test(std::string_view what, const nlohmann::json& detail) {
 }
 #endif
 
-std::string start_shell(kavru::ShellStart start) {
+kavru::Result<int> start_shell(kavru::ShellStart start) {
 #ifdef KAVRU_TEST_START_OFF_MAIN_THREAD
   // A test build that breaks the rule that the event loop lives on the main
   // thread, to show that the program refuses to start that way.
-  std::string error;
-  std::thread other([&] { error = kavru::run_shell(std::move(start)); });
+  kavru::Result<int> ran = kavru::Error{"the event loop did not run"};
+  std::thread other([&] { ran = kavru::run_shell(std::move(start)); });
   other.join();
-  return error;
+  return ran;
 #else
   return kavru::run_shell(std::move(start));
 #endif
@@ -42,8 +40,8 @@ std::string start_shell(kavru::ShellStart start) {
 int main() {
   using namespace kavru;
   auto key = make_invoke_key();
-  if (auto* error = std::get_if<InvokeKeyError>(&key)) fatal(std::strerror(error->error_number));
-  std::string invoke_key = std::get<std::string>(std::move(key));
+  if (!key) fatal(key.error().message);
+  std::string invoke_key = std::move(key).value();
 #ifdef KAVRU_TEST_HOOKS
   // Only test builds say the key, so that tests can search page-visible
   // state for it; a search for a value the test does not know proves nothing.
@@ -53,13 +51,14 @@ int main() {
   std::string transport_script = build_transport_script(invoke_key);
 
   auto assembled = assemble_context_on_thread(compiled_asset_table());
-  if (auto* error = std::get_if<ContextThreadError>(&assembled)) fatal(error->report);
-  auto context = std::make_shared<const AppContext>(std::get<AppContext>(std::move(assembled)));
+  if (!assembled) fatal(assembled.error().message);
+  auto context = std::make_shared<const AppContext>(std::move(assembled).value());
 
   ShellStart start{context, std::move(invoke_key), std::move(transport_script), nullptr};
 #ifdef KAVRU_TEST_HOOKS
   start.test_observer = report_to_test;
 #endif
-  std::string error = start_shell(std::move(start));
-  fatal("error while running Kavru POS: " + error);
+  auto ran = start_shell(std::move(start));
+  if (!ran) fatal("error while running Kavru POS: " + ran.error().message);
+  return *ran;
 }

@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
+#include <vector>
 
 #include "shell/callback_boundary.h"
 #include "shell/gtk/bridge.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/performance_tuning.h"
 #include "shell/gtk/single_instance.h"
@@ -25,8 +26,8 @@ void create_windows(gtk::ShellState& shell) {
   for (const auto& entry : shell.start.context->config->windows) {
     if (!entry.create) continue;
     auto created = gtk::MainWindow::create(shell, entry);
-    if (auto* error = std::get_if<std::string>(&created)) fatal("Failed to setup app: " + *error);
-    shell.main_window = std::move(std::get<std::unique_ptr<gtk::MainWindow>>(created));
+    if (!created) fatal("Failed to setup app: " + created.error().message);
+    shell.main_window = std::move(created).value();
   }
 }
 
@@ -47,7 +48,7 @@ bool on_main_thread() { return getpid() == gettid(); }
 
 }  // namespace
 
-std::string run_shell(ShellStart start) {
+Result<int> run_shell(ShellStart start) {
   if (!on_main_thread()) fatal("the event loop must be created on the main thread");
   gtk::apply_process_tuning(gtk::detect_renderer());
 
@@ -55,27 +56,36 @@ std::string run_shell(ShellStart start) {
   shell.start = std::move(start);
   const AppContext& context = *shell.start.context;
 
-  shell.application = gtk_application_new(context.config->identity.identifier.c_str(),
-                                           G_APPLICATION_DEFAULT_FLAGS);
-  if (!shell.application) return "unable to create the event loop";
+  // Declared after `shell`, so released before it whichever way this returns.
+  auto application = gtk::GObjectPtr<GtkApplication>::adopt(gtk_application_new(
+      context.config->identity.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  if (!application) return Error{"unable to create the event loop"};
+  shell.application = application.get();
+  // A second start has handed over to the running one: nothing failed.
   if (gtk::claim_single_instance(G_APPLICATION(shell.application),
                                  context.config->identity.identifier) ==
       gtk::InstanceRole::secondary)
-    std::exit(0);
+    return 0;
   g_set_application_name(context.package.name.c_str());
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
 
   // Built-in command groups: path, event, window, webview, app, resources,
   // image, menu, in that order.
-  if (auto error = gtk::register_command_groups(shell)) return *error;
+  if (auto registered = gtk::register_command_groups(shell); !registered) {
+    return registered.error();
+  }
   // The program supplies no menu of its own, so the standard one is used; it
   // is installed into each window's menu bar when the window is made.
   shell.menu = default_menu(context.package);
   // The channel group last; then every group is initialised.
-  if (auto error = gtk::register_channel_group(shell)) return *error;
+  if (auto registered = gtk::register_channel_group(shell); !registered) {
+    return registered.error();
+  }
 
+  std::vector<guint> signal_sources;
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    g_unix_signal_add(signal_number, on_termination_signal, shell.application);
+    signal_sources.push_back(
+        g_unix_signal_add(signal_number, on_termination_signal, shell.application));
   }
 
   int status = g_application_run(G_APPLICATION(shell.application), 0, nullptr);
@@ -86,8 +96,11 @@ std::string run_shell(ShellStart start) {
   shell.main_window.reset();
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
-  g_object_unref(shell.application);
-  std::exit(status);
+  // The signal sources point at the application, which goes next.
+  for (guint source : signal_sources) g_source_remove(source);
+  shell.application = nullptr;
+  application.reset();
+  return status;
 }
 
 }  // namespace kavru

@@ -60,7 +60,7 @@ PageScriptRunner page_script_runner(ShellState& shell) {
   };
 }
 
-std::optional<std::string> register_command_groups(ShellState& shell) {
+Result<void> register_command_groups(ShellState& shell) {
   shell.bridge = std::make_shared<BridgeRuntime>(
       shell.start.invoke_key, shell.start.context->capabilities, kLocalScheme);
   auto& groups = shell.bridge->groups();
@@ -75,15 +75,15 @@ std::optional<std::string> register_command_groups(ShellState& shell) {
       make_group_without_commands("menu"),
   };
   for (auto& group : in_order) {
-    if (auto error = groups.add(std::move(group))) return error;
+    if (auto added = groups.add(std::move(group)); !added) return added;
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> register_channel_group(ShellState& shell) {
-  if (!shell.bridge) return std::string("the command groups are not registered");
+Result<void> register_channel_group(ShellState& shell) {
+  if (!shell.bridge) return Error{"the command groups are not registered"};
   auto& groups = shell.bridge->groups();
-  if (auto error = groups.add(make_channel_group(shell.bridge->channels()))) return error;
+  if (auto added = groups.add(make_channel_group(shell.bridge->channels())); !added) return added;
   return groups.initialise_all(shell.start.context->config->command_group_settings);
 }
 

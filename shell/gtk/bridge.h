@@ -2,12 +2,12 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "common/result.h"
 #include "src/app_context.h"
 
 namespace kavru::gtk {
@@ -18,12 +18,12 @@ struct ShellState;
 // Shell build, step "register the built-in command groups": path, event,
 // window, webview, app, resources, image, menu, in this order. The error ends
 // the build.
-std::optional<std::string> register_command_groups(ShellState& shell);
+Result<void> register_command_groups(ShellState& shell);
 
 // Shell build, after the application menu: registers the channel group, then
 // initialises every registered group with its settings. The error ends the
 // build.
-std::optional<std::string> register_channel_group(ShellState& shell);
+Result<void> register_channel_group(ShellState& shell);
 
 // Installs the message-channel shim, the page initialisation scripts, the
 // bridge endpoint and the message channel for `window`'s web view.

@@ -30,11 +30,11 @@ void receive(const ChannelData& channel, WebKitJavascriptResult* result) {
   std::string text = message_text(webkit_javascript_result_get_js_value(result));
   const char* uri = webkit_web_view_get_uri(window->web_view());
   auto parsed = parse_channel_message(text, uri ? uri : "");
-  if (auto* error = std::get_if<std::string>(&parsed)) {
-    window->evaluate_script(console_error_script(*error));
+  if (!parsed) {
+    window->evaluate_script(console_error_script(parsed.error().message));
     return;
   }
-  auto& request = std::get<BridgeRequest>(parsed);
+  auto& request = *parsed;
   if (shell.start.test_observer) {
     auto message = nlohmann::json::parse(text, nullptr, false);
     report_invocation_to_test(shell, "channel", request,

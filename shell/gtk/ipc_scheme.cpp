@@ -80,18 +80,17 @@ void process(const std::shared_ptr<PendingRequest>& pending) {
   MainWindow* window = find_window(shell, label);
   pending->http.webview_present = window != nullptr;
   auto parsed = parse_bridge_request(pending->http);
-  if (auto* message = std::get_if<std::string>(&parsed)) {
-    return pending->answer(response_for_parse_failure(*message));
+  if (!parsed) {
+    return pending->answer(response_for_parse_failure(parsed.error().message));
   }
   if (!shell.bridge) return pending->answer(response_for_parse_failure("the bridge is not set up"));
-  report_invocation_to_test(shell, "endpoint", std::get<BridgeRequest>(parsed), nullptr);
+  report_invocation_to_test(shell, "endpoint", *parsed, nullptr);
   // Replies come on the main thread; an invocation refused for its invoke key
   // drops this sink unanswered.
   ReplySink reply = [pending](BridgeReply outcome) {
     pending->answer(response_for_reply(outcome));
   };
-  shell.bridge->admit(label, window->label(), std::move(std::get<BridgeRequest>(parsed)),
-                      std::move(reply));
+  shell.bridge->admit(label, window->label(), std::move(*parsed), std::move(reply));
 }
 
 void read_more_body(std::shared_ptr<PendingRequest> pending);

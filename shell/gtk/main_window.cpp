@@ -40,11 +40,10 @@ void set_window_icons(GtkWindow* window, const AppContext& context) {
 
 }  // namespace
 
-std::variant<std::unique_ptr<MainWindow>, std::string> MainWindow::create(
-    ShellState& shell, const WindowConfig& config) {
+Result<std::unique_ptr<MainWindow>> MainWindow::create(ShellState& shell,
+                                                      const WindowConfig& config) {
   std::unique_ptr<MainWindow> window(new MainWindow(shell, config));
-  auto built = window->build();
-  if (auto* error = std::get_if<std::string>(&built)) return *error;
+  if (auto built = window->build(); !built) return built.error();
   return window;
 }
 
@@ -68,24 +67,24 @@ MainWindow::~MainWindow() {
   }
 }
 
-std::variant<bool, std::string> MainWindow::reserve_labels() {
-  if (auto refused = shell_.registry.reserve(WindowRegistry::Kind::window, config_.label)) {
-    return *refused;
+Result<void> MainWindow::reserve_labels() {
+  if (auto window = shell_.registry.reserve(WindowRegistry::Kind::window, config_.label); !window) {
+    return window;
   }
-  if (auto refused = shell_.registry.reserve(WindowRegistry::Kind::webview, config_.label)) {
+  if (auto webview = shell_.registry.reserve(WindowRegistry::Kind::webview, config_.label);
+      !webview) {
     shell_.registry.release(WindowRegistry::Kind::window, config_.label);
-    return "failed to create webview: " + *refused;
+    return Error{"failed to create webview: " + webview.error().message};
   }
   labels_reserved_ = true;
-  return true;
+  return {};
 }
 
-std::variant<bool, std::string> MainWindow::build() {
-  auto reserved = reserve_labels();
-  if (std::holds_alternative<std::string>(reserved)) return reserved;
+Result<void> MainWindow::build() {
+  if (auto reserved = reserve_labels(); !reserved) return reserved;
 
   window_ = GTK_WINDOW(gtk_application_window_new(shell_.application));
-  if (!window_) return std::string("failed to create window");
+  if (!window_) return Error{"failed to create window"};
   gtk_window_set_title(window_, config_.title.value_or(kDefaultWindowTitle).c_str());
   set_window_icons(window_, *shell_.start.context);
 
@@ -96,7 +95,7 @@ std::variant<bool, std::string> MainWindow::build() {
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                            "user-content-manager", content_manager.get(),
                                            "website-policies", policies.get(), nullptr));
-  if (!web_view_) return std::string("failed to create webview: no web view");
+  if (!web_view_) return Error{"failed to create webview: no web view"};
   apply_web_view_settings(web_view_, config_);
   tune_web_view(web_view_, detect_renderer());
 
@@ -134,7 +133,7 @@ std::variant<bool, std::string> MainWindow::build() {
     if (config_.focus) gtk_window_present(window_);
   }
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
-  return true;
+  return {};
 }
 
 // Sizes are of the content area, the web view: the menu bar sits above it, so

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "common/result.h"
 #include "config/window_config.h"
 #include "shell/gtk/gesture_zoom_block.h"
 #include "shell/gtk/gobject_ptr.h"
@@ -36,8 +36,7 @@ class MainWindow {
  public:
   // Creates the window and its web view and starts loading the start address.
   // The error is the start-up report's cause.
-  static std::variant<std::unique_ptr<MainWindow>, std::string> create(ShellState& shell,
-                                                                      const WindowConfig& config);
+  static Result<std::unique_ptr<MainWindow>> create(ShellState& shell, const WindowConfig& config);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -73,8 +72,8 @@ class MainWindow {
 
  private:
   MainWindow(ShellState& shell, const WindowConfig& config);
-  std::variant<bool, std::string> build();
-  std::variant<bool, std::string> reserve_labels();
+  Result<void> build();
+  Result<void> reserve_labels();
   void apply_window_options(int menu_bar_height);
   void connect_signals();
   void disconnect_all();

@@ -14,11 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 1; i < fields.size(); ++i) {
     if (fields[i].empty()) continue;
     auto parsed = kavru::parse_channel_message(fields[i], fields[0]);
-    if (auto* error = std::get_if<std::string>(&parsed)) {
-      kavru::fuzz::require(!kavru::console_error_script(*error).empty(), "an error script");
+    if (!parsed) {
+      kavru::fuzz::require(!kavru::console_error_script(parsed.error().message).empty(),
+                           "an error script");
       continue;
     }
-    auto& request = std::get<kavru::BridgeRequest>(parsed);
+    auto& request = *parsed;
     const std::uint32_t callback = request.callback_id;
     const std::uint32_t error = request.error_id;
     for (const kavru::BridgeReply& reply : bridge.admit(std::move(request))) {

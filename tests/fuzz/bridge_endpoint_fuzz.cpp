@@ -57,13 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   auto parsed = kavru::parse_bridge_request(http);
-  if (auto* message = std::get_if<std::string>(&parsed)) {
-    check_response(kavru::response_for_parse_failure(*message));
+  if (!parsed) {
+    check_response(kavru::response_for_parse_failure(parsed.error().message));
     return 0;
   }
   kavru::fuzz::BridgeHarness bridge;
-  for (const kavru::BridgeReply& reply :
-       bridge.admit(std::move(std::get<kavru::BridgeRequest>(parsed)))) {
+  for (const kavru::BridgeReply& reply : bridge.admit(std::move(*parsed))) {
     check_response(kavru::response_for_reply(reply));
   }
   return 0;

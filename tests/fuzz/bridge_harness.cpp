@@ -58,8 +58,9 @@ BridgeHarness::BridgeHarness()
     in_order.push_back(make_group_without_commands(name));
   }
   in_order.push_back(make_channel_group(std::make_shared<ChannelStore>()));
-  for (auto& group : in_order) require(!groups_.add(std::move(group)), "each group registers");
-  require(!groups_.initialise_all(app_config().command_group_settings), "the groups initialise");
+  for (auto& group : in_order) require(groups_.add(std::move(group)).ok(), "each group registers");
+  require(groups_.initialise_all(app_config().command_group_settings).ok(),
+          "the groups initialise");
 }
 
 void BridgeHarness::run_page_script(std::string_view webview_label, std::string script) {

@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto drawn = std::make_shared<std::vector<std::uint64_t>>();
   auto result = kavru::apply_page_policy(page, fields[1], read_hashes(fields[2]),
                                          limited_nonces(limit, drawn));
-  if (std::holds_alternative<kavru::NonceError>(result)) return 0;
-  const auto& policed = std::get<kavru::PolicedPage>(result);
+  if (!result) return 0;
+  const auto& policed = *result;
   require(policed.page.find(kavru::kScriptNoncePlaceholder) == std::string::npos &&
               policed.page.find(kavru::kStyleNoncePlaceholder) == std::string::npos,
           "no placeholder is left in a served page");

@@ -21,7 +21,7 @@ class Admission : public ::testing::Test {
         env_{kKey, origins_, guarded_, groups_,
              [this](const std::string& line) { diagnostics_.push_back(line); }} {
     window_.label = "main";
-    groups_.add(make_channel_group(channels_));
+    EXPECT_TRUE(groups_.add(make_channel_group(channels_)).ok());
   }
 
   // The reply, or nullopt when none came.
@@ -150,7 +150,7 @@ CommandGrant remote_grant(const std::string& pattern) {
 TEST_F(Admission, GrantedCommandsAreDispatchedOrAnsweredNotFound) {
   auto group = std::make_unique<RecordingGroup>();
   RecordingGroup* recording = group.get();
-  groups_.add(std::move(group));
+  ASSERT_TRUE(groups_.add(std::move(group)).ok());
   for (const char* command : {"plugin:window|start_dragging", "plugin:window|nope|extra", "plugin:nosuch|x",
                               "plugin:window"}) {
     table_.allowed[command] = {local_grant({"main"})};

@@ -32,8 +32,7 @@ BridgeHttpRequest with_header(std::string name, std::optional<std::string> value
 
 std::string failure_of(const BridgeHttpRequest& request) {
   auto parsed = parse_bridge_request(request);
-  auto* message = std::get_if<std::string>(&parsed);
-  return message ? *message : "<parsed>";
+  return parsed ? "<parsed>" : parsed.error().message;
 }
 
 struct ParseCase {
@@ -90,8 +89,8 @@ TEST(BridgeParse, AcceptsPlusDecodesCommandAndDefaultsEmptyJson) {
   BridgeHttpRequest request = with_header("Kavru-Callback", "+4294967295");
   request.body.clear();
   auto parsed = parse_bridge_request(request);
-  ASSERT_TRUE(std::holds_alternative<BridgeRequest>(parsed)) << std::get<std::string>(parsed);
-  const auto& out = std::get<BridgeRequest>(parsed);
+  ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+  const auto& out = parsed.value();
   EXPECT_EQ(out.command, "plugin:webview|print");
   EXPECT_EQ(out.callback_id, 4294967295u);
   EXPECT_EQ(out.error_id, 2u);
@@ -106,8 +105,8 @@ TEST(BridgeParse, OctetStreamWhenContentTypeIsAbsentOrNotVisibleAscii) {
     BridgeHttpRequest request = with_header("Content-Type", type);
     request.body = std::string("\x00\x01{", 3);
     auto parsed = parse_bridge_request(request);
-    ASSERT_TRUE(std::holds_alternative<BridgeRequest>(parsed));
-    EXPECT_EQ(std::get<RawBytes>(std::get<BridgeRequest>(parsed).body).bytes, request.body);
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(std::get<RawBytes>(parsed.value().body).bytes, request.body);
   }
 }
 
@@ -115,8 +114,8 @@ TEST(BridgeParse, CommandIsDecodedLossilyAndQueryFree) {
   BridgeHttpRequest request = full_post();
   request.path = "/caf%C3%A9%FF";
   auto parsed = parse_bridge_request(request);
-  ASSERT_TRUE(std::holds_alternative<BridgeRequest>(parsed));
-  EXPECT_EQ(std::get<BridgeRequest>(parsed).command, "caf\xc3\xa9\xef\xbf\xbd");
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(parsed.value().command, "caf\xc3\xa9\xef\xbf\xbd");
 }
 
 TEST(BridgeResponses, MethodsAndCommonHeaders) {
@@ -167,8 +166,8 @@ TEST(ChannelMessages, ReadsAMessage) {
                             {"options", {{"headers", {{"X-A", "b"}}}, {"customProtocolIpcBlocked", true}}},
                             {std::string(kInvokeKeyField), "key"}};
   auto parsed = parse_channel_message(message.dump(), "https://pos.test/sale?x=1");
-  ASSERT_TRUE(std::holds_alternative<BridgeRequest>(parsed)) << std::get<std::string>(parsed);
-  const auto& request = std::get<BridgeRequest>(parsed);
+  ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+  const auto& request = parsed.value();
   EXPECT_EQ(request.command, "greet");
   EXPECT_EQ(request.callback_id, 7u);
   EXPECT_EQ(request.error_id, 8u);
@@ -182,7 +181,7 @@ TEST(ChannelMessages, UnreadableMessagesBecomeConsoleErrors) {
   for (const char* text : {"not json", "[1]", "{\"cmd\":1}", "{\"cmd\":\"a\",\"callback\":-1,\"error\":1}",
                            "{\"cmd\":\"a\",\"callback\":1,\"error\":2}"}) {
     auto parsed = parse_channel_message(text, "https://pos.test/");
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+    ASSERT_FALSE(parsed.ok()) << text;
   }
   EXPECT_EQ(console_error_script("bad \"x\""), "console.error(\"bad \\\"x\\\"\")");
 }

@@ -69,7 +69,7 @@ TEST(Context, CarriesPackageInformationAndAnOpaqueIcon) {
 
 TEST(Context, AssembledOnItsOwnThread) {
   auto result = assemble_context_on_thread(compiled_asset_table());
-  ASSERT_TRUE(std::holds_alternative<AppContext>(result));
+  ASSERT_TRUE(result.ok());
 }
 
 TEST(SemanticVersion, Parses) {

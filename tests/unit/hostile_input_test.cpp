@@ -66,9 +66,9 @@ TEST(ChannelMessages, UnreadableTextOfAnyBytesGivesAValidConsoleError) {
   for (const std::string text :
        {"\xC3\xA9", "\xED\xA0\x80", "x\xFF", "\"\xC3", "{\"cmd\":\"\xED\xB0\x80\"}"}) {
     auto parsed = parse_channel_message(text, "https://pos.test/");
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+    ASSERT_FALSE(parsed.ok()) << text;
     std::string script;
-    ASSERT_NO_THROW(script = console_error_script(std::get<std::string>(parsed))) << text;
+    ASSERT_NO_THROW(script = console_error_script(parsed.error().message)) << text;
     EXPECT_TRUE(is_valid_utf8(script)) << script;
     EXPECT_EQ(script.rfind("console.error(\"", 0), 0u) << script;
   }
@@ -77,8 +77,8 @@ TEST(ChannelMessages, UnreadableTextOfAnyBytesGivesAValidConsoleError) {
 TEST(BridgeParse, UnreadableBodyOfAnyBytesGivesAValidAnswer) {
   BridgeHttpRequest request = json_post("\xC3\xA9");
   auto parsed = parse_bridge_request(request);
-  ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-  EXPECT_TRUE(is_valid_utf8(response_for_parse_failure(std::get<std::string>(parsed)).body));
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_TRUE(is_valid_utf8(response_for_parse_failure(parsed.error().message).body));
 }
 
 TEST(BridgeReplies, FailureTextsOfAnyBytesStayValidUtf8) {
@@ -109,10 +109,10 @@ TEST(JsonNesting, PagesCannotSendDeeperThanTheLimit) {
     auto parsed = parse_channel_message(channel_message_with_payload(nested_arrays(depth - 1)),
                                         "https://pos.test/");
     if (depth <= kJsonNestingLimit) {
-      EXPECT_TRUE(std::holds_alternative<BridgeRequest>(parsed)) << depth;
+      EXPECT_TRUE(parsed.ok()) << depth;
     } else {
-      ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << depth;
-      EXPECT_EQ(std::get<std::string>(parsed), expected);
+      ASSERT_FALSE(parsed.ok()) << depth;
+      EXPECT_EQ(parsed.error().message, expected);
     }
   }
 }
@@ -120,17 +120,17 @@ TEST(JsonNesting, PagesCannotSendDeeperThanTheLimit) {
 TEST(JsonNesting, BracketsInsideStringsDoNotCount) {
   const std::string text = "\"\\\"" + std::string(kJsonNestingLimit * 2, '[') + "\"";
   auto parsed = parse_channel_message(channel_message_with_payload(text), "https://pos.test/");
-  EXPECT_TRUE(std::holds_alternative<BridgeRequest>(parsed));
+  EXPECT_TRUE(parsed.ok());
 }
 
 TEST(JsonNesting, EndpointBodiesHaveTheSameLimit) {
   BridgeHttpRequest request = json_post(nested_arrays(kJsonNestingLimit + 1));
   auto parsed = parse_bridge_request(request);
-  ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
-  EXPECT_EQ(std::get<std::string>(parsed),
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error().message,
             "JSON nested more than " + std::to_string(kJsonNestingLimit) + " levels deep");
   request.body = nested_arrays(kJsonNestingLimit);
-  EXPECT_TRUE(std::holds_alternative<BridgeRequest>(parse_bridge_request(request)));
+  EXPECT_TRUE(parse_bridge_request(request).ok());
 }
 
 std::string nested_groups(std::size_t depth) {

@@ -22,8 +22,8 @@ TEST(Z85, ExtremeGroupsUseFirstAndLastDigits) {
 }
 
 TEST(InvokeKey, IsTwentyCharactersOfTheAlphabetAndFreshEachTime) {
-  auto first = std::get<std::string>(make_invoke_key());
-  auto second = std::get<std::string>(make_invoke_key());
+  auto first = make_invoke_key().value();
+  auto second = make_invoke_key().value();
   ASSERT_EQ(first.size(), 20u);
   for (char c : first) EXPECT_NE(std::strchr(kZ85Alphabet, c), nullptr) << c;
   EXPECT_NE(first, second);

@@ -20,8 +20,8 @@ NonceSource counting_nonces() {
 PolicedPage apply(std::string_view page, std::string_view policy,
                   const std::vector<HashSource>& hashes) {
   auto result = apply_page_policy(page, policy, hashes, counting_nonces());
-  EXPECT_TRUE(std::holds_alternative<PolicedPage>(result));
-  return std::get<PolicedPage>(result);
+  EXPECT_TRUE(result.ok());
+  return result ? *result : PolicedPage{};
 }
 
 using Sources = std::vector<std::string>;
@@ -92,13 +92,13 @@ TEST(ApplyPagePolicy, PlaceholderInVisibleTextIsReplacedToo) {
 TEST(ApplyPagePolicy, FailingRandomSourceIsAnError) {
   auto result = apply_page_policy(std::string(kStyleNoncePlaceholder), "style-src 'self'", {},
                                   [] { return std::optional<std::uint64_t>(); });
-  EXPECT_TRUE(std::holds_alternative<NonceError>(result));
+  EXPECT_FALSE(result.ok());
 }
 
 TEST(ApplyPagePolicy, SystemNoncesDifferBetweenCalls) {
   const std::string page = "<style nonce=\"" + std::string(kStyleNoncePlaceholder) + "\">";
-  const auto first = std::get<PolicedPage>(apply_page_policy(page, "style-src 'self'", {}));
-  const auto second = std::get<PolicedPage>(apply_page_policy(page, "style-src 'self'", {}));
+  const auto first = apply_page_policy(page, "style-src 'self'", {}).value();
+  const auto second = apply_page_policy(page, "style-src 'self'", {}).value();
   EXPECT_NE(first.page, second.page);
   EXPECT_NE(first.header, second.header);
 }
