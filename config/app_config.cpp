@@ -1,5 +1,7 @@
 #include "config/app_config.h"
 
+#include "program_version.h"
+
 namespace kavru {
 
 // Weak so that a test-only program variant can switch options of its own;
@@ -10,7 +12,7 @@ namespace {
 
 AppConfig make_config() {
   AppConfig config;
-  config.identity = {"Kavru POS", "0.1.0", "ve.dudoreri.viveviz"};
+  config.identity = {"Kavru POS", kVersionText, "ve.dudoreri.viveviz"};
 
   WindowConfig main;
   main.label = "main";

@@ -2,12 +2,8 @@
 // The record assembled once at start-up and handed whole to the shell.
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
-
-#include "common/result.h"
 
 #include "config/app_config.h"
 #include "config/capability_table.h"
@@ -18,12 +14,7 @@ namespace kavru {
 
 struct SemanticVersion {
   std::uint64_t major = 0, minor = 0, patch = 0;
-  std::string pre_release;
-  std::string build_metadata;
 };
-
-// Parses "major.minor.patch[-pre][+build]"; nullopt when it is not one.
-std::optional<SemanticVersion> parse_semantic_version(std::string_view text);
 
 struct PackageInfo {
   std::string name;
@@ -44,11 +35,5 @@ struct AppContext {
 
 // Assembles the context. Runs on the context-creation thread only.
 AppContext assemble_context(const AssetTable& assets);
-
-// Starts the context-creation thread with an 8 MiB stack, waits for it and
-// returns its result.
-Result<AppContext> assemble_context_on_thread(const AssetTable& assets);
-
-inline constexpr std::size_t kContextThreadStackSize = 8 * 1024 * 1024;
 
 }  // namespace kavru

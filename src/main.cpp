@@ -7,6 +7,7 @@
 #include "page_scripts/page_scripts.h"
 #include "shell/shell.h"
 #include "src/app_context.h"
+#include "src/context_thread.h"
 #include "src/fatal.h"
 #include "src/invoke_key.h"
 

@@ -1,6 +1,7 @@
 target_sources(kavru_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/invoke_key.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app_context.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/context_thread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fatal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/app_menu.cpp
 )

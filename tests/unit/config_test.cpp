@@ -2,6 +2,7 @@
 
 #include "config/app_config.h"
 #include "src/app_context.h"
+#include "src/context_thread.h"
 
 namespace kavru {
 namespace {
@@ -72,16 +73,13 @@ TEST(Context, AssembledOnItsOwnThread) {
   ASSERT_TRUE(result.ok());
 }
 
-TEST(SemanticVersion, Parses) {
-  auto v = parse_semantic_version("1.22.3-beta.1+build5");
-  ASSERT_TRUE(v);
-  EXPECT_EQ(v->major, 1u);
-  EXPECT_EQ(v->minor, 22u);
-  EXPECT_EQ(v->patch, 3u);
-  EXPECT_EQ(v->pre_release, "beta.1");
-  EXPECT_EQ(v->build_metadata, "build5");
-  EXPECT_FALSE(parse_semantic_version("1.2"));
-  EXPECT_FALSE(parse_semantic_version("01.2.3"));
+// The version is set once, as the project's; every reader agrees with it.
+TEST(Context, VersionNumbersAndTextAreTheProjectVersion) {
+  const auto& version = assemble_context(compiled_asset_table()).package.version;
+  EXPECT_EQ(app_config().identity.version, std::to_string(version.major) + "." +
+                                              std::to_string(version.minor) + "." +
+                                              std::to_string(version.patch));
+  EXPECT_EQ(app_config().identity.version, KAVRU_PROJECT_VERSION);
 }
 
 }  // namespace
