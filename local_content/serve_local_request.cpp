@@ -1,10 +1,8 @@
 #include "local_content/serve_local_request.h"
 
-#include <variant>
-
+#include "common/text_decoding.h"
 #include "local_content/content_type.h"
 #include "local_content/page_policy.h"
-#include "common/text_decoding.h"
 
 namespace kavru {
 
@@ -17,18 +15,6 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 }
 
 // Header names are tokens; values are visible ASCII, obs-text, spaces and tabs.
-bool valid_header_name(std::string_view name) {
-  constexpr std::string_view kTokenPunctuation = "!#$%&'*+-.^_`|~";
-  if (name.empty()) return false;
-  for (unsigned char c : name) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!alnum && kTokenPunctuation.find(static_cast<char>(c)) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool valid_header_value(std::string_view value) {
   for (unsigned char c : value) {
     if (c != '\t' && (c < 0x20 || c == 0x7F)) return false;
@@ -39,9 +25,9 @@ bool valid_header_value(std::string_view value) {
 LocalResponse failure(std::string_view allowed_origin, std::string message) {
   LocalResponse response;
   response.status = 500;
-  response.headers.emplace_back("Content-Type", "text/plain");
+  response.headers.add("Content-Type", "text/plain");
   if (valid_header_value(allowed_origin)) {
-    response.headers.emplace_back(kAllowOrigin, allowed_origin);
+    response.headers.add(std::string(kAllowOrigin), std::string(allowed_origin));
   }
   response.body = std::move(message);
   return response;
@@ -75,13 +61,6 @@ std::string requested_path(std::string_view url) {
 
 }  // namespace
 
-const std::string* LocalResponse::header(std::string_view name) const {
-  for (const auto& [key, value] : headers) {
-    if (key == name) return &value;
-  }
-  return nullptr;
-}
-
 LocalResponse serve_local_request(std::string_view url, std::string_view allowed_origin,
                                   const AssetTable& assets, const SecurityConfig& security) {
   const std::string path = requested_path(url);
@@ -90,8 +69,8 @@ LocalResponse serve_local_request(std::string_view url, std::string_view allowed
   auto& [key, bytes] = *found;
 
   LocalResponse response;
-  response.headers.emplace_back(kAllowOrigin, allowed_origin);
-  for (const auto& [name, value] : security.extra_headers) response.headers.emplace_back(name, value);
+  response.headers.add(std::string(kAllowOrigin), std::string(allowed_origin));
+  for (const auto& [name, value] : security.extra_headers) response.headers.add(name, value);
 
   if (ends_with(key, ".html")) {
     std::string page = utf8_lossy(bytes);
@@ -100,16 +79,16 @@ LocalResponse serve_local_request(std::string_view url, std::string_view allowed
       if (!policed) return failure(allowed_origin, policed.error().message);
       auto& result = *policed;
       page = std::move(result.page);
-      response.headers.emplace_back("Content-Security-Policy", std::move(result.header));
+      response.headers.add("Content-Security-Policy", std::move(result.header));
     }
     response.body = std::move(page);
   } else {
     response.body = std::move(bytes);
   }
-  response.headers.emplace_back("Content-Type", choose_content_type(path, response.body));
+  response.headers.add("Content-Type", choose_content_type(path, response.body));
 
-  for (const auto& [name, value] : response.headers) {
-    if (!valid_header_name(name)) return failure(allowed_origin, "invalid header name: " + name);
+  for (const auto& [name, value] : response.headers.fields()) {
+    if (!is_token(name)) return failure(allowed_origin, "invalid header name: " + name);
     if (!valid_header_value(value)) {
       return failure(allowed_origin, "invalid header value for " + name);
     }

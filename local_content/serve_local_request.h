@@ -2,9 +2,8 @@
 // Answers one request of the local content scheme from the asset table.
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
+#include "common/http_fields.h"
 #include "config/app_config.h"
 #include "local_content/asset_table.h"
 
@@ -16,11 +15,8 @@ inline constexpr std::string_view kLocalOriginPrefix = "kavru://localhost";
 
 struct LocalResponse {
   int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;  // in order
+  HeaderMap headers;
   std::string body;
-
-  // The value of the first header named `name` (exact case), or nullptr.
-  const std::string* header(std::string_view name) const;
 };
 
 // Pure: the response to `url` for a web view whose allowed origin is

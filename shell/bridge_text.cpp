@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/http_fields.h"
 #include "common/text_decoding.h"
 #include "shell/acl/url.h"
 
@@ -12,36 +13,15 @@ namespace {
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
-
 std::string lowered(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = lower(c);
   return out;
 }
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_token_char(char c) {
-  return is_alpha(c) || is_digit(c) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
 }  // namespace
-
-void HeaderMap::add(std::string name, std::string value) {
-  fields_.emplace_back(std::move(name), std::move(value));
-}
-
-const std::string* HeaderMap::find(std::string_view name) const {
-  for (const auto& [field, value] : fields_) {
-    if (iequals(field, name)) return &value;
-  }
-  return nullptr;
-}
 
 std::optional<ParsedUrl> parse_absolute_url(std::string_view text) {
   auto parsed = url::parse(text);
@@ -69,7 +49,7 @@ std::optional<MediaType> parse_media_type(std::string_view text) {
   };
   auto token = [&](std::size_t& i) {
     std::size_t start = i;
-    while (i < text.size() && is_token_char(text[i])) ++i;
+    while (i < text.size() && is_token_character(text[i])) ++i;
     return text.substr(start, i - start);
   };
   std::size_t i = 0;

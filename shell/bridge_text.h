@@ -1,26 +1,14 @@
 #pragma once
-// Small text helpers of the bridge: header maps, URLs, percent-decoding,
-// media types and header value checks.
+// Small text helpers of the bridge: URLs, percent-decoding, media types and
+// header value checks.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "common/http_fields.h"
 
 namespace kavru {
-
-// Header fields in the order received; names compare case-insensitively.
-class HeaderMap {
- public:
-  void add(std::string name, std::string value);
-  // The first value under `name`, or nullptr.
-  const std::string* find(std::string_view name) const;
-  const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
-
- private:
-  std::vector<std::pair<std::string, std::string>> fields_;
-};
 
 // An absolute URL, split into the parts origin classification needs.
 struct ParsedUrl {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/label_characters.h"
 #include "page_scripts/page_scripts.h"
 
 namespace kavru {
@@ -151,10 +152,7 @@ std::vector<EventListeners::Listener> EventListeners::reached(std::string_view e
 }
 
 bool is_valid_event_name(std::string_view event) {
-  return !event.empty() && std::all_of(event.begin(), event.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '/' || c == ':' || c == '_';
-  });
+  return !event.empty() && has_only_label_characters(event);
 }
 
 void deliver_event(const EventListeners& listeners, const PageScriptRunner& run,

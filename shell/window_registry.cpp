@@ -1,15 +1,12 @@
 #include "shell/window_registry.h"
 
+#include "common/label_characters.h"
+
 namespace kavru {
 
 Result<void> check_label_characters(std::string_view label) {
-  for (unsigned char c : label) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '-' || c == '/' || c == ':' || c == '_';
-    if (!ok) {
-      return Error{
-          "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`."};
-    }
+  if (!has_only_label_characters(label)) {
+    return Error{"Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`."};
   }
   return {};
 }

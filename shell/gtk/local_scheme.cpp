@@ -29,8 +29,8 @@ struct LocalJob {
 LocalResponse internal_error(const std::string& allowed_origin, std::string message) {
   LocalResponse response;
   response.status = 500;
-  response.headers = {{"Content-Type", "text/plain"},
-                      {"Access-Control-Allow-Origin", allowed_origin}};
+  response.headers.add("Content-Type", "text/plain");
+  response.headers.add("Access-Control-Allow-Origin", allowed_origin);
   response.body = std::move(message);
   return response;
 }
@@ -45,10 +45,10 @@ void finish_on_main_thread(LocalJob* job) {
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
   webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : response.headers) {
+  for (const auto& [name, value] : response.headers.fields()) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
-  if (const std::string* type = response.header("Content-Type")) {
+  if (const std::string* type = response.headers.find("Content-Type")) {
     webkit_uri_scheme_response_set_content_type(reply.get(), type->c_str());
   }
   webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes `headers`

@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view url(reinterpret_cast<const char*>(data), size);
   const kavru::LocalResponse response = kavru::serve_local_request(
       url, kAllowedOrigin, kavru::compiled_asset_table(), kavru::app_config().security);
-  const std::string* allow = response.header("Access-Control-Allow-Origin");
+  const std::string* allow = response.headers.find("Access-Control-Allow-Origin");
   require(allow && *allow == kAllowedOrigin, "every answer carries the allowed origin");
-  for (const auto& [name, value] : response.headers) {
+  for (const auto& [name, value] : response.headers.fields()) {
     require(!name.empty() && is_clean_header_text(name) && is_clean_header_text(value),
             "header fields cannot be split");
   }

@@ -45,18 +45,18 @@ TEST_P(ServeLocalRequest, AnswersFromTheTable) {
   const ServeCase& c = GetParam();
   const LocalResponse response = serve(c.url);
   EXPECT_EQ(response.status, 200);
-  ASSERT_NE(response.header("Content-Type"), nullptr);
-  EXPECT_EQ(*response.header("Content-Type"), c.content_type);
-  ASSERT_NE(response.header("Access-Control-Allow-Origin"), nullptr);
-  EXPECT_EQ(*response.header("Access-Control-Allow-Origin"), kOrigin);
+  ASSERT_NE(response.headers.find("Content-Type"), nullptr);
+  EXPECT_EQ(*response.headers.find("Content-Type"), c.content_type);
+  ASSERT_NE(response.headers.find("Access-Control-Allow-Origin"), nullptr);
+  EXPECT_EQ(*response.headers.find("Access-Control-Allow-Origin"), kOrigin);
   if (c.expect == Expect::offline_page) {
     EXPECT_TRUE(is_offline_page(response.body)) << response.body.substr(0, 200);
-    ASSERT_NE(response.header("Content-Security-Policy"), nullptr);
+    ASSERT_NE(response.headers.find("Content-Security-Policy"), nullptr);
     EXPECT_EQ(response.body.find(kStyleNoncePlaceholder), std::string::npos);
   } else {
     EXPECT_EQ(response.body, read_source_file("dist/retry.js"));
     EXPECT_EQ(response.body.size(), 96u);
-    EXPECT_EQ(response.header("Content-Security-Policy"), nullptr);
+    EXPECT_EQ(response.headers.find("Content-Security-Policy"), nullptr);
   }
 }
 
@@ -87,7 +87,7 @@ TEST(ServeLocalRequestPolicy, StyleNonceOfThePageStandsInTheHeader) {
   const LocalResponse response = serve("kavru://localhost/");
   std::smatch in_page;
   ASSERT_TRUE(std::regex_search(response.body, in_page, std::regex("<style nonce=\"([0-9]+)\">")));
-  const std::string& header = *response.header("Content-Security-Policy");
+  const std::string& header = *response.headers.find("Content-Security-Policy");
   EXPECT_NE(header.find("style-src 'self' 'unsafe-inline' 'nonce-" + in_page[1].str() + "'"),
             std::string::npos)
       << header;
@@ -98,7 +98,7 @@ TEST(ServeLocalRequestPolicy, EachResponseGetsNewNonces) {
   const LocalResponse first = serve("kavru://localhost/");
   const LocalResponse second = serve("kavru://localhost/");
   EXPECT_NE(first.body, second.body);
-  EXPECT_NE(*first.header("Content-Security-Policy"), *second.header("Content-Security-Policy"));
+  EXPECT_NE(*first.headers.find("Content-Security-Policy"), *second.headers.find("Content-Security-Policy"));
 }
 
 TEST(ServeLocalRequestPolicy, WithoutAConfiguredPolicyThePageIsSentAsStored) {
@@ -106,7 +106,7 @@ TEST(ServeLocalRequestPolicy, WithoutAConfiguredPolicyThePageIsSentAsStored) {
   const LocalResponse response =
       serve_local_request("kavru://localhost/", kOrigin, compiled_asset_table(), no_policy);
   EXPECT_EQ(response.body, read_source_file("dist/index.html"));
-  EXPECT_EQ(response.header("Content-Security-Policy"), nullptr);
+  EXPECT_EQ(response.headers.find("Content-Security-Policy"), nullptr);
 }
 
 TEST(ServeLocalRequestFailure, CorruptOfflinePageIsNotFound) {
@@ -115,9 +115,9 @@ TEST(ServeLocalRequestFailure, CorruptOfflinePageIsNotFound) {
   const LocalResponse response = serve("kavru://localhost/a/b/c", corrupt);
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.body, "asset not found: a/b/c");
-  EXPECT_EQ(*response.header("Content-Type"), "text/plain");
-  EXPECT_EQ(*response.header("Access-Control-Allow-Origin"), kOrigin);
-  EXPECT_EQ(response.header("Content-Security-Policy"), nullptr);
+  EXPECT_EQ(*response.headers.find("Content-Type"), "text/plain");
+  EXPECT_EQ(*response.headers.find("Access-Control-Allow-Origin"), kOrigin);
+  EXPECT_EQ(response.headers.find("Content-Security-Policy"), nullptr);
 }
 
 TEST(ServeLocalRequestFailure, RootOfAnEmptyTableNamesIndexHtml) {
@@ -133,7 +133,7 @@ TEST(ServeLocalRequestFailure, TruncatedEntryFallsBackToTheOfflinePage) {
   const LocalResponse response = serve("kavru://localhost/retry.js", table);
   EXPECT_EQ(response.status, 200);
   EXPECT_TRUE(is_offline_page(response.body));
-  EXPECT_EQ(*response.header("Content-Type"), "text/html");
+  EXPECT_EQ(*response.headers.find("Content-Type"), "text/html");
 }
 
 TEST(ServeLocalRequestFailure, InvalidHeaderValueIsAnsweredWith500) {
@@ -142,8 +142,8 @@ TEST(ServeLocalRequestFailure, InvalidHeaderValueIsAnsweredWith500) {
   const LocalResponse response =
       serve_local_request("kavru://localhost/retry.js", kOrigin, compiled_asset_table(), security);
   EXPECT_EQ(response.status, 500);
-  EXPECT_EQ(*response.header("Content-Type"), "text/plain");
-  EXPECT_EQ(*response.header("Access-Control-Allow-Origin"), kOrigin);
+  EXPECT_EQ(*response.headers.find("Content-Type"), "text/plain");
+  EXPECT_EQ(*response.headers.find("Access-Control-Allow-Origin"), kOrigin);
   EXPECT_EQ(response.body, "invalid header value for X-Broken");
 }
 

@@ -1,0 +1,34 @@
+#include "common/http_fields.h"
+
+#include <algorithm>
+
+namespace kavru {
+
+namespace {
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return ascii_lower(x) == ascii_lower(y);
+         });
+}
+
+}  // namespace
+
+void HeaderMap::add(std::string name, std::string value) {
+  fields_.emplace_back(std::move(name), std::move(value));
+}
+
+const std::string* HeaderMap::find(std::string_view name) const {
+  for (const auto& [field, value] : fields_) {
+    if (ascii_iequals(field, name)) return &value;
+  }
+  return nullptr;
+}
+
+bool is_token(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), is_token_character);
+}
+
+}  // namespace kavru
