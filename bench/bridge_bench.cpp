@@ -7,7 +7,8 @@
 
 #include "config/capability_table.h"
 #include "page_scripts/bridge_names.h"
-#include "shell/bridge_request.h"
+#include "shell/bridge_endpoint.h"
+#include "shell/channel_message.h"
 #include "shell/bridge_runtime.h"
 #include "shell/channel_group.h"
 

@@ -1,15 +1,12 @@
 #pragma once
 // One invocation of a native command as the bridge endpoint or the message
-// channel delivers it, its outcome, and the answers sent back on each.
+// channel delivers it, and its outcome.
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
-#include "common/result.h"
 #include "shell/bridge_text.h"
 
 namespace kavru {
@@ -39,52 +36,5 @@ struct BridgeReply {
   static BridgeReply ok_bytes(std::string bytes) { return {Kind::bytes, std::move(bytes), {}}; }
   static BridgeReply fail(nlohmann::json value) { return {Kind::failure, {}, std::move(value)}; }
 };
-
-// What the endpoint's handler copies out of the web view's request.
-struct BridgeHttpRequest {
-  std::string method;
-  std::string path;  // still percent-encoded, without the query
-  HeaderMap headers;
-  std::string body;
-  bool webview_present = true;  // whether the handler's web view still exists
-};
-
-struct BridgeHttpResponse {
-  int status = 200;
-  std::string content_type;
-  HeaderMap headers;  // includes Content-Type, so that page script can read it
-  std::string body;
-};
-
-// OPTIONS and any method other than POST are answered without admission.
-std::optional<BridgeHttpResponse> answer_without_admission(std::string_view method);
-
-// Parses a POST; the error is the message of the first failing step.
-Result<BridgeRequest> parse_bridge_request(const BridgeHttpRequest& request);
-
-BridgeHttpResponse response_for_parse_failure(std::string_view message);
-BridgeHttpResponse response_for_reply(const BridgeReply& reply);
-
-// Reads a message-channel message; the error is the reader's message.
-Result<BridgeRequest> parse_channel_message(std::string_view text, std::string_view current_url);
-
-// The page script that reports an unreadable channel message.
-std::string console_error_script(std::string_view error);
-
-// The page script that delivers `reply` to the page's callback registry.
-std::string channel_reply_script(std::uint32_t callback_id, std::uint32_t error_id,
-                                 const BridgeReply& reply);
-
-// JSON that pages send may nest arrays and objects this many levels deep;
-// deeper text fails to parse before any value is built.
-inline constexpr std::size_t kJsonNestingLimit = 256;
-
-// The bridge endpoint reads at most this many body bytes; a longer body is
-// refused with this message.
-inline constexpr std::size_t kBridgeBodyLimit = std::size_t{16} << 20;
-std::string body_too_large_message();
-
-// Above this many bytes, an object or array reply goes through JSON.parse.
-inline constexpr std::size_t kLiteralReplyLimit = 10240;
 
 }  // namespace kavru

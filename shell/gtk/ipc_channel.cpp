@@ -2,7 +2,7 @@
 // every frame of the page; only the top frame has the invoke key, so messages
 // from inner frames are refused at admission.
 #include "page_scripts/bridge_names.h"
-#include "shell/bridge_request.h"
+#include "shell/channel_message.h"
 #include "shell/callback_boundary.h"
 #include "shell/gtk/bridge_internal.h"
 #include "shell/gtk/main_window.h"

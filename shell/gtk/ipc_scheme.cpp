@@ -2,7 +2,7 @@
 #include <libsoup/soup.h>
 
 #include "page_scripts/bridge_names.h"
-#include "shell/bridge_request.h"
+#include "shell/bridge_endpoint.h"
 #include "shell/callback_boundary.h"
 #include "shell/gtk/bridge_internal.h"
 #include "shell/gtk/gobject_ptr.h"

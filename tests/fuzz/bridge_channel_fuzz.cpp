@@ -3,7 +3,7 @@
 // so that a listener registered by one is reached by the next.
 #include <string>
 
-#include "shell/bridge_request.h"
+#include "shell/channel_message.h"
 #include "tests/fuzz/bridge_harness.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "page_scripts/bridge_names.h"
-#include "shell/bridge_request.h"
+#include "shell/bridge_endpoint.h"
 #include "tests/fuzz/bridge_harness.h"
 #include "tests/fuzz/fuzz_input.h"
 

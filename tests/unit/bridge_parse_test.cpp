@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "page_scripts/bridge_names.h"
-#include "shell/bridge_request.h"
+#include "shell/bridge_endpoint.h"
+#include "shell/channel_message.h"
 
 namespace kavru {
 namespace {

@@ -8,7 +8,9 @@
 #include "shell/acl/url.h"
 #include "shell/acl/url_pattern.h"
 #include "shell/acl/url_text.h"
-#include "shell/bridge_request.h"
+#include "shell/bridge_endpoint.h"
+#include "shell/channel_message.h"
+#include "shell/page_json.h"
 
 namespace kavru {
 namespace {

@@ -1,0 +1,45 @@
+#pragma once
+// The bridge endpoint: an HTTP request from page script becomes an
+// invocation, and its outcome an HTTP response.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/http_fields.h"
+#include "common/result.h"
+#include "shell/bridge_request.h"
+
+namespace kavru {
+
+// What the endpoint's handler copies out of the web view's request.
+struct BridgeHttpRequest {
+  std::string method;
+  std::string path;  // still percent-encoded, without the query
+  HeaderMap headers;
+  std::string body;
+  bool webview_present = true;  // whether the handler's web view still exists
+};
+
+struct BridgeHttpResponse {
+  int status = 200;
+  std::string content_type;
+  HeaderMap headers;  // includes Content-Type, so that page script can read it
+  std::string body;
+};
+
+// OPTIONS and any method other than POST are answered without admission.
+std::optional<BridgeHttpResponse> answer_without_admission(std::string_view method);
+
+// Parses a POST; the error is the message of the first failing step.
+Result<BridgeRequest> parse_bridge_request(const BridgeHttpRequest& request);
+
+BridgeHttpResponse response_for_parse_failure(std::string_view message);
+BridgeHttpResponse response_for_reply(const BridgeReply& reply);
+
+// The bridge endpoint reads at most this many body bytes; a longer body is
+// refused with this message.
+inline constexpr std::size_t kBridgeBodyLimit = std::size_t{16} << 20;
+std::string body_too_large_message();
+
+}  // namespace kavru
