@@ -1,10 +1,13 @@
 // The bridge endpoint: POSTs to ipc://localhost/<command> become invocations.
 #include <libsoup/soup.h>
 
+#include <memory>
+
 #include "page_scripts/bridge_names.h"
 #include "shell/bridge_endpoint.h"
 #include "shell/callback_boundary.h"
 #include "shell/gtk/bridge_internal.h"
+#include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
 
@@ -38,23 +41,21 @@ BridgeHttpRequest copy_request(WebKitURISchemeRequest* request, bool webview_pre
 }
 
 void finish(WebKitURISchemeRequest* request, const BridgeHttpResponse& response) {
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* reply =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(response.body.size()));
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(reply, static_cast<guint>(response.status), nullptr);
+  GBytesPtr bytes(g_bytes_new(response.body.data(), response.body.size()));
+  auto stream =
+      GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  auto reply = GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
   if (!response.content_type.empty()) {
-    webkit_uri_scheme_response_set_content_type(reply, response.content_type.c_str());
+    webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
   }
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : response.headers.fields()) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
-  webkit_uri_scheme_response_set_http_headers(reply, headers);
-  webkit_uri_scheme_request_finish_with_response(request, reply);
-  g_object_unref(reply);
+  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes `headers`
+  webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
 // One request from its arrival to its answer. WebKit must be answered at
@@ -95,36 +96,35 @@ void process(const std::shared_ptr<PendingRequest>& pending) {
 
 void read_more_body(std::shared_ptr<PendingRequest> pending);
 
+// The pending request travels through each read as a heap-held reference:
+// the read owns it until its callback takes it back.
+using PendingReference = std::shared_ptr<PendingRequest>;
+
 void on_body_chunk(GObject* stream, GAsyncResult* result, gpointer data) {
-  // The reference the read held is ours now.
-  std::shared_ptr<PendingRequest> pending(
-      std::move(*static_cast<std::shared_ptr<PendingRequest>*>(data)));
-  delete static_cast<std::shared_ptr<PendingRequest>*>(data);
+  PendingReference pending = std::move(*std::unique_ptr<PendingReference>(
+      static_cast<PendingReference*>(data)));
   at_boundary(
       "the bridge endpoint's body read",
       [&] {
         GError* error = nullptr;
-        GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &error);
+        GBytesPtr chunk(g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &error));
+        GErrorPtr read_error(error);
         if (!chunk) {
           // A body cut short must not be taken for the whole body.
           std::string message = std::string("failed to read the request body: ") +
-                                (error ? error->message : "unknown error");
-          g_clear_error(&error);
+                                (read_error ? read_error->message : "unknown error");
           return pending->answer(response_for_parse_failure(message));
         }
         gsize size = 0;
-        const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+        const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk.get(), &size));
         if (size == 0) {
-          g_bytes_unref(chunk);
           pending->body_stream.reset();
           return process(pending);
         }
         if (pending->http.body.size() + size > kBridgeBodyLimit) {
-          g_bytes_unref(chunk);
           return pending->answer(response_for_parse_failure(body_too_large_message()));
         }
         pending->http.body.append(bytes, size);
-        g_bytes_unref(chunk);
         read_more_body(std::move(pending));
       },
       [&] {
@@ -134,9 +134,9 @@ void on_body_chunk(GObject* stream, GAsyncResult* result, gpointer data) {
 
 void read_more_body(std::shared_ptr<PendingRequest> pending) {
   GInputStream* stream = pending->body_stream.get();
+  auto held = std::make_unique<PendingReference>(std::move(pending));
   g_input_stream_read_bytes_async(stream, kBodyChunkSize, G_PRIORITY_DEFAULT, nullptr,
-                                  on_body_chunk,
-                                  new std::shared_ptr<PendingRequest>(std::move(pending)));
+                                  on_body_chunk, held.release());
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -168,9 +168,11 @@ void install_ipc_scheme(ShellState& shell, WebKitWebContext* web_context, std::s
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  // The context owns the endpoint's data and frees it with the scheme.
+  auto endpoint = std::make_unique<EndpointData>(EndpointData{&shell, std::move(label)});
   webkit_web_context_register_uri_scheme(
-      web_context, scheme.c_str(), on_request, new EndpointData{&shell, std::move(label)},
-      [](gpointer data) { delete static_cast<EndpointData*>(data); });
+      web_context, scheme.c_str(), on_request, endpoint.release(),
+      [](gpointer data) { std::unique_ptr<EndpointData>(static_cast<EndpointData*>(data)); });
 }
 
 }  // namespace kavru::gtk

@@ -2,6 +2,7 @@
 // opens a second window or downloads, dialogs answer at once, and only the POS
 // application may use the camera and microphone.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "config/app_config.h"
 #include "local_content/allowed_origin.h"
 #include "shell/callback_boundary.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
 #include "window_scripts.h"
@@ -121,27 +123,26 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
       });
 }
 
+// Held by the chooser's response handler from the moment the chooser shows
+// until it answers.
 struct FileChoice {
-  WebKitFileChooserRequest* request;
-  GtkFileChooserNative* chooser;
+  GObjectPtr<WebKitFileChooserRequest> request;
+  GObjectPtr<GtkFileChooserNative> chooser;
 };
 
 void on_file_chooser_response(GtkNativeDialog* dialog, int response, gpointer data) {
   at_boundary("the file chooser", [&] {
-    auto* choice = static_cast<FileChoice*>(data);
+    std::unique_ptr<FileChoice> choice(static_cast<FileChoice*>(data));
     if (response == GTK_RESPONSE_ACCEPT) {
       GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
       std::vector<const char*> paths;
       for (GSList* it = files; it; it = it->next) paths.push_back(static_cast<char*>(it->data));
       paths.push_back(nullptr);
-      webkit_file_chooser_request_select_files(choice->request, paths.data());
+      webkit_file_chooser_request_select_files(choice->request.get(), paths.data());
       g_slist_free_full(files, g_free);
     } else {
-      webkit_file_chooser_request_cancel(choice->request);
+      webkit_file_chooser_request_cancel(choice->request.get());
     }
-    g_object_unref(choice->request);
-    g_object_unref(choice->chooser);
-    delete choice;
   });
 }
 
@@ -174,8 +175,10 @@ gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, 
     if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
       gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
     }
-    auto* choice = new FileChoice{WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)), chooser};
-    g_signal_connect(chooser, "response", G_CALLBACK(on_file_chooser_response), choice);
+    auto choice = std::make_unique<FileChoice>(
+        FileChoice{GObjectPtr<WebKitFileChooserRequest>::retain(request),
+                   GObjectPtr<GtkFileChooserNative>::adopt(chooser)});
+    g_signal_connect(chooser, "response", G_CALLBACK(on_file_chooser_response), choice.release());
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
     return TRUE;
   });
