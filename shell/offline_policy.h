@@ -100,8 +100,8 @@ enum class NavigationVerdict { allow, replace_with_failed_address };
 
 class FallbackState {
  public:
-  // `local_origin` is the root address of the local pages, e.g.
-  // "app://localhost/"; `pos_origin` the origin of the POS application, the
+  // `local_origin` is the root address of the local pages,
+  // "kavru://localhost/"; `pos_origin` the origin of the POS application, the
   // only one whose server errors are retried.
   explicit FallbackState(std::string local_origin, std::string pos_origin = {});
 

@@ -11,8 +11,8 @@ namespace kavru {
 
 void add_program_grants(CapabilityTable& table) {
   const std::string& origin = e2e::loopback_origin();
-  // The exact page URL holds under any matcher; the wildcard covers every
-  // page once the full URL Pattern matcher is in.
+  // The loopback server's root page exactly, and every page under it through
+  // the wildcard.
   std::vector<CommandGrant> grants;
   for (const std::string& pattern : {origin + "/", origin + "/*"}) {
     CommandGrant grant;

@@ -35,7 +35,7 @@ TEST(ClassifyFailure, OnlyNetworkFailuresOfWebAddressesGetTheOfflinePage) {
       {"interrupted by policy", "https://pos.test/f.bin", {ErrorDomain::web_policy, 102}, leave},
       {"certificate", "https://pos.test/", {ErrorDomain::tls, 3}, leave},
       {"unknown domain", "https://pos.test/", {ErrorDomain::other, 39}, leave},
-      {"local page", "app://localhost/", {ErrorDomain::io, io_code::connection_refused}, leave},
+      {"local page", "kavru://localhost/", {ErrorDomain::io, io_code::connection_refused}, leave},
       {"file", "file:///tmp/x", {ErrorDomain::io, io_code::connection_refused}, leave},
   };
   for (const auto& c : cases) EXPECT_EQ(classify_failure(c.uri, c.error), c.expected) << c.name;
@@ -51,20 +51,20 @@ constexpr LoadError refused{ErrorDomain::io, io_code::connection_refused};
 constexpr const char* kFailed = "https://pos.test/sale?id=1";
 
 FallbackState offline_after_failure() {
-  FallbackState state("app://localhost/");
+  FallbackState state("kavru://localhost/");
   auto [response, actions] = state.on_load_failed(kFailed, refused);
   EXPECT_EQ(response, FailureResponse::show_offline_page);
   EXPECT_TRUE(actions.show_offline_page);
   EXPECT_EQ(actions.arm_timer, 2s);
   // The window's own load of the offline page passes.
-  EXPECT_EQ(state.on_navigation("app://localhost/").first, NavigationVerdict::allow);
-  state.on_committed("app://localhost/");
+  EXPECT_EQ(state.on_navigation("kavru://localhost/").first, NavigationVerdict::allow);
+  state.on_committed("kavru://localhost/");
   return state;
 }
 
 TEST(FallbackState, RetryButtonLoadsTheFailedAddress) {
   FallbackState state = offline_after_failure();
-  auto [verdict, actions] = state.on_navigation("app://localhost/");
+  auto [verdict, actions] = state.on_navigation("kavru://localhost/");
   EXPECT_EQ(verdict, NavigationVerdict::replace_with_failed_address);
   EXPECT_EQ(actions.load, kFailed);
   EXPECT_TRUE(actions.stop_retrying);
@@ -119,13 +119,13 @@ TEST(FallbackState, RemotePageCommittedStopsRetrying) {
   EXPECT_TRUE(state.on_committed(kFailed).stop_retrying);
   EXPECT_EQ(state.phase(), Phase::online);
   EXPECT_FALSE(state.on_timer().probe);
-  EXPECT_EQ(state.on_navigation("app://localhost/").first, NavigationVerdict::allow)
+  EXPECT_EQ(state.on_navigation("kavru://localhost/").first, NavigationVerdict::allow)
       << "once online, local pages are ordinary pages";
 }
 
 TEST(FallbackState, RetryEndingOtherwiseKeepsTheOfflinePageAndWaits) {
   FallbackState state = offline_after_failure();
-  state.on_navigation("app://localhost/");
+  state.on_navigation("kavru://localhost/");
   auto [response, actions] =
       state.on_load_failed(kFailed, {ErrorDomain::web_network, web_network_code::cancelled});
   EXPECT_EQ(response, FailureResponse::leave_to_web_view);
@@ -135,7 +135,7 @@ TEST(FallbackState, RetryEndingOtherwiseKeepsTheOfflinePageAndWaits) {
 }
 
 TEST(FallbackState, IgnoredFailuresLeaveAnOnlineWindowAlone) {
-  FallbackState state("app://localhost/");
+  FallbackState state("kavru://localhost/");
   auto [response, actions] =
       state.on_load_failed(kFailed, {ErrorDomain::web_policy, 102});
   EXPECT_EQ(response, FailureResponse::leave_to_web_view);
@@ -145,11 +145,11 @@ TEST(FallbackState, IgnoredFailuresLeaveAnOnlineWindowAlone) {
 }
 
 TEST(FallbackState, LocalOriginMatchesWholeHostOnly) {
-  FallbackState state("app://localhost/");
-  EXPECT_TRUE(state.is_local("app://localhost"));
-  EXPECT_TRUE(state.is_local("app://localhost/index.html"));
-  EXPECT_TRUE(state.is_local("app://localhost?x"));
-  EXPECT_FALSE(state.is_local("app://localhost.evil/"));
+  FallbackState state("kavru://localhost/");
+  EXPECT_TRUE(state.is_local("kavru://localhost"));
+  EXPECT_TRUE(state.is_local("kavru://localhost/index.html"));
+  EXPECT_TRUE(state.is_local("kavru://localhost?x"));
+  EXPECT_FALSE(state.is_local("kavru://localhost.evil/"));
   EXPECT_FALSE(state.is_local("https://localhost/"));
 }
 

@@ -64,7 +64,7 @@ TEST(ServerRetryDelay, RetryAfterIsHonouredWithinSaneBounds) {
 }
 
 FallbackState after_unavailable(std::optional<std::chrono::seconds> retry_after = {}) {
-  FallbackState state("app://localhost/", kPosOrigin);
+  FallbackState state("kavru://localhost/", kPosOrigin);
   Actions actions = state.on_committed(kPage, {503, retry_after});
   EXPECT_FALSE(actions.show_offline_page) << "the server's page stays";
   EXPECT_FALSE(actions.load);
@@ -91,10 +91,10 @@ TEST(ServerErrorRetry, WhichAnswersStartRetrying) {
       {"https://other.test/", 503, false},
       {"http://pos.test/", 503, false},
       {"https://pos.test:8443/", 503, false},
-      {"app://localhost/", 503, false},
+      {"kavru://localhost/", 503, false},
   };
   for (const auto& c : cases) {
-    FallbackState state("app://localhost/", kPosOrigin);
+    FallbackState state("kavru://localhost/", kPosOrigin);
     Actions actions = state.on_committed(c.uri, {c.status, std::nullopt});
     EXPECT_EQ(actions.arm_timer.has_value(), c.retried) << c.uri << " " << c.status;
     EXPECT_EQ(state.phase() == Phase::waiting, c.retried) << c.uri << " " << c.status;
@@ -142,7 +142,7 @@ TEST(ServerErrorRetry, NetworkBackAsksAtOnce) {
 
 TEST(ServerErrorRetry, LocalPagesAreNotTakenForTheRetryButton) {
   FallbackState state = after_unavailable();
-  EXPECT_EQ(state.on_navigation("app://localhost/").first, NavigationVerdict::allow);
+  EXPECT_EQ(state.on_navigation("kavru://localhost/").first, NavigationVerdict::allow);
 }
 
 TEST(ServerErrorRetry, UnreachableOnReloadTurnsIntoTheOfflinePage) {
