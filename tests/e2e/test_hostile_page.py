@@ -77,11 +77,6 @@ class HostilePage(unittest.TestCase):
             # text (a 200,000-deep array) may be refused by the page itself.
             self.assertGreaterEqual(counts["sent"], counts["garbage"] - 2, (name, counts))
 
-    # Known fault, open: after this garbage the program still runs and the
-    # bridge still answers, but the window no longer acts on Ctrl+Q (no
-    # dialog is up, and the page is not reported unresponsive). Once mended,
-    # this marker fails the test as an unexpected success: remove it then.
-    @unittest.expectedFailure
     def test_message_handlers_from_the_page_and_from_a_frame(self):
         handlers = "hostile.throughMessageHandlers(%r)" % MESSAGE_HANDLERS
         self.assert_all_sent(self.in_page("return " + handlers),
