@@ -39,7 +39,7 @@ void on_activate(GtkApplication*, gpointer data) {
 // A termination signal ends the program as Quit does, so the loop winds down
 // and the web view's data is handed to disk before the process ends.
 gboolean on_termination_signal(gpointer application) {
-  g_application_quit(G_APPLICATION(application));
+  at_boundary("a termination signal", [&] { g_application_quit(G_APPLICATION(application)); });
   return G_SOURCE_CONTINUE;
 }
 

@@ -290,8 +290,8 @@ void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason rea
   // the next turn of the loop is safe.
   g_idle_add(
       +[](gpointer view) -> gboolean {
-        // Plain C calls only: nothing here can throw.
-        webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
+        at_boundary("the reload after a crash",
+                    [&] { webkit_web_view_reload(WEBKIT_WEB_VIEW(view)); });
         g_object_unref(view);
         return G_SOURCE_REMOVE;
       },

@@ -74,22 +74,31 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 // Answering "create" with no view means no window opens and window.open()
 // yields null.
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return at_boundary("create", []() -> GtkWidget* { return nullptr; });
+}
 
+// Handled in every case, also when answering failed: WebKit's own handler
+// would open a dialog of its own.
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
-  switch (webkit_script_dialog_get_dialog_type(dialog)) {
-    case WEBKIT_SCRIPT_DIALOG_ALERT:
-      break;
-    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-      break;
-    case WEBKIT_SCRIPT_DIALOG_PROMPT:
-      break;  // no text set: the prompt yields null
-    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-      break;
-  }
-  return TRUE;
+  return at_boundary(
+      "script-dialog",
+      [&]() -> gboolean {
+        switch (webkit_script_dialog_get_dialog_type(dialog)) {
+          case WEBKIT_SCRIPT_DIALOG_ALERT:
+            break;
+          case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+            break;
+          case WEBKIT_SCRIPT_DIALOG_PROMPT:
+            break;  // no text set: the prompt yields null
+          case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            break;
+        }
+        return TRUE;
+      },
+      [] { return TRUE; });
 }
 
 // Camera and microphone are granted without asking, but only to the POS
