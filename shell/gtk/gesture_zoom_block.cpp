@@ -52,8 +52,7 @@ GestureZoomBlock::~GestureZoomBlock() {
 // on, since a lost key or click would be worse than a pinch let through.
 void GestureZoomBlock::on_event(GdkEvent* event, gpointer self) {
   bool held_back = at_boundary(
-      "the event handler",
-      [&] { return static_cast<GestureZoomBlock*>(self)->holds_back(event); },
+      "the event handler", [&] { return static_cast<GestureZoomBlock*>(self)->holds_back(event); },
       [] { return false; });
   if (!held_back) at_boundary("the event handler", [&] { gtk_main_do_event(event); });
 }

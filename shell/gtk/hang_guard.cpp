@@ -84,9 +84,8 @@ void HangGuard::show_question() {
   // The window may go first and take the question with it.
   g_object_add_weak_pointer(G_OBJECT(question_), reinterpret_cast<gpointer*>(&question_));
   g_signal_connect(question_, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer self) {
-                     at_boundary("the hung page question", [&] {
-                       static_cast<HangGuard*>(self)->on_response(response);
-                     });
+                     at_boundary("the hung page question",
+                                 [&] { static_cast<HangGuard*>(self)->on_response(response); });
                    }),
                    this);
   gtk_widget_show(question_);
