@@ -1,7 +1,5 @@
 #include "shell/gtk/main_window.h"
 
-#include <climits>
-#include <cstdint>
 #include <utility>
 
 #include "local_content/allowed_origin.h"
@@ -49,7 +47,7 @@ std::variant<std::unique_ptr<MainWindow>, std::string> MainWindow::create(
 }
 
 MainWindow::MainWindow(ShellState& shell, const WindowConfig& config)
-    : shell_(shell), config_(config) {}
+    : shell_(shell), config_(config), events_(*shell.bridge, config.label) {}
 
 MainWindow::~MainWindow() {
   drop_handler_.reset();
@@ -258,10 +256,7 @@ void MainWindow::flush_website_data() {
 }
 
 void MainWindow::raise_event(std::string_view word, const nlohmann::json& payload) {
-  if (shell_.start.test_observer) {
-    shell_.start.test_observer("window-event", {{"event", word}, {"payload", payload}});
-  }
-  emit_window_event(*this, word, payload);
+  events_.raise(word, payload);
 }
 
 void MainWindow::evaluate_script(std::string script) {
@@ -316,20 +311,10 @@ gboolean MainWindow::on_delete() {
   return TRUE;
 }
 
-void MainWindow::on_configure(const GdkEventConfigure& event) {
-  if (event.x == last_x_ && event.y == last_y_) return;
-  last_x_ = event.x;
-  last_y_ = event.y;
-  raise_event("move", {{"x", event.x}, {"y", event.y}});
-}
+void MainWindow::on_configure(const GdkEventConfigure& event) { events_.moved(event.x, event.y); }
 
 // The content is the web view, so its allocation is the content size.
-void MainWindow::on_content_allocated(int width, int height) {
-  if (width == last_width_ && height == last_height_) return;
-  last_width_ = width;
-  last_height_ = height;
-  raise_event("resize", {{"width", width}, {"height", height}});
-}
+void MainWindow::on_content_allocated(int width, int height) { events_.resized(width, height); }
 
 gboolean MainWindow::on_window_state(const GdkEventWindowState& event) {
   full_screen_ = (event.new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;

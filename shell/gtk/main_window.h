@@ -19,6 +19,7 @@
 #include "shell/gtk/hang_guard.h"
 #include "shell/gtk/offline_fallback.h"
 #include "shell/gtk/shell_state.h"
+#include "shell/window_events.h"
 
 namespace kavru::gtk {
 
@@ -96,7 +97,7 @@ class MainWindow {
   bool committed_ = false;
   bool full_screen_ = false;
   bool maximized_ = false;
-  int last_width_ = -1, last_height_ = -1, last_x_ = INT32_MIN, last_y_ = INT32_MIN;
+  WindowEvents events_;
   std::vector<std::string> pending_scripts_;
   SideButtonState side_buttons_;
   bool folder_input_hint_ = false;
