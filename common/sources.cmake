@@ -1,3 +1,4 @@
 target_sources(kavru_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/scheme_response.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_decoding.cpp
 )

@@ -2,9 +2,8 @@
 // Answers one request of the local content scheme from the asset table.
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
+#include "common/scheme_response.h"
 #include "config/app_config.h"
 #include "local_content/asset_table.h"
 
@@ -14,18 +13,9 @@ namespace kavru {
 inline constexpr std::string_view kLocalSchemeName = "kavru";
 inline constexpr std::string_view kLocalOriginPrefix = "kavru://localhost";
 
-struct LocalResponse {
-  int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;  // in order
-  std::string body;
-
-  // The value of the first header named `name` (exact case), or nullptr.
-  const std::string* header(std::string_view name) const;
-};
-
 // Pure: the response to `url` for a web view whose allowed origin is
 // `allowed_origin`. Every response carries Access-Control-Allow-Origin.
-LocalResponse serve_local_request(std::string_view url, std::string_view allowed_origin,
+SchemeResponse serve_local_request(std::string_view url, std::string_view allowed_origin,
                                   const AssetTable& assets, const SecurityConfig& security);
 
 }  // namespace kavru

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "shell/callback_boundary.h"
-#include "shell/gtk/bridge.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/performance_tuning.h"
 #include "shell/gtk/single_instance.h"
@@ -65,14 +64,12 @@ std::string run_shell(ShellStart start) {
   g_set_application_name(context.package.name.c_str());
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
 
-  // Built-in command groups: path, event, window, webview, app, resources,
-  // image, menu, in that order.
-  if (auto error = gtk::register_command_groups(shell)) return *error;
+  auto bridge = ShellBridge::create(shell.start, shell.host);
+  if (auto* error = std::get_if<std::string>(&bridge)) return *error;
+  shell.bridge = std::move(std::get<std::unique_ptr<ShellBridge>>(bridge));
   // The program supplies no menu of its own, so the standard one is used; it
   // is installed into each window's menu bar when the window is made.
   shell.menu = default_menu(context.package);
-  // The channel group last; then every group is initialised.
-  if (auto error = gtk::register_channel_group(shell)) return *error;
 
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     g_unix_signal_add(signal_number, on_termination_signal, shell.application);

@@ -25,31 +25,11 @@ std::string message_text(JSCValue* value) {
 
 void receive(const ChannelData& channel, WebKitJavascriptResult* result) {
   ShellState& shell = *channel.shell;
-  MainWindow* window = find_window(shell, channel.label);
-  if (!window || !shell.bridge) return;
+  MainWindow* window = shell.host.find(channel.label);
+  if (!window) return;
   std::string text = message_text(webkit_javascript_result_get_js_value(result));
   const char* uri = webkit_web_view_get_uri(window->web_view());
-  auto parsed = parse_channel_message(text, uri ? uri : "");
-  if (auto* error = std::get_if<std::string>(&parsed)) {
-    window->evaluate_script(console_error_script(*error));
-    return;
-  }
-  auto& request = std::get<BridgeRequest>(parsed);
-  if (shell.start.test_observer) {
-    auto message = nlohmann::json::parse(text, nullptr, false);
-    report_invocation_to_test(shell, "channel", request,
-                              message.value("options", nlohmann::json()));
-  }
-  std::uint32_t callback = request.callback_id;
-  std::uint32_t error = request.error_id;
-  ShellState* shell_ptr = &shell;
-  std::string label = channel.label;
-  ReplySink reply = [shell_ptr, label, callback, error](BridgeReply outcome) {
-    if (MainWindow* target = find_window(*shell_ptr, label)) {
-      target->evaluate_script(channel_reply_script(callback, error, outcome));
-    }
-  };
-  shell.bridge->admit(channel.label, window->label(), std::move(request), std::move(reply));
+  shell.bridge->receive_channel_message(channel.label, text, uri ? uri : "");
 }
 
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -59,9 +39,7 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   at_boundary(
       "the message channel", [&] { receive(channel, result); },
       [&] {
-        if (MainWindow* window = find_window(*channel.shell, channel.label)) {
-          window->evaluate_script(console_error_script("internal error"));
-        }
+        channel.shell->host.run_script(channel.label, console_error_script("internal error"));
       });
 }
 

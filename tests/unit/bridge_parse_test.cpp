@@ -125,38 +125,38 @@ TEST(BridgeResponses, MethodsAndCommonHeaders) {
   ASSERT_TRUE(options);
   EXPECT_EQ(options->status, 200);
   EXPECT_EQ(options->body, "");
-  ASSERT_NE(options->headers.find("Access-Control-Allow-Headers"), nullptr);
-  EXPECT_EQ(*options->headers.find("Access-Control-Allow-Headers"), "*");
+  ASSERT_NE(options->header("Access-Control-Allow-Headers"), nullptr);
+  EXPECT_EQ(*options->header("Access-Control-Allow-Headers"), "*");
   auto get = answer_without_admission("GET");
   ASSERT_TRUE(get);
   EXPECT_EQ(get->status, 405);
-  EXPECT_EQ(get->content_type, "text/plain");
+  EXPECT_EQ(*get->header("Content-Type"), "text/plain");
   EXPECT_EQ(get->body, "only POST and OPTIONS are allowed");
   for (const auto* response : {&*options, &*get}) {
-    EXPECT_EQ(*response->headers.find("Access-Control-Allow-Origin"), "*");
-    EXPECT_EQ(*response->headers.find("Access-Control-Expose-Headers"), "Kavru-Response-Status");
+    EXPECT_EQ(*response->header("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(*response->header("Access-Control-Expose-Headers"), "Kavru-Response-Status");
   }
 }
 
 TEST(BridgeResponses, ReplyTable) {
   auto ok = response_for_reply(BridgeReply::ok_json("[1]"));
   EXPECT_EQ(ok.status, 200);
-  EXPECT_EQ(*ok.headers.find("Content-Type"), "application/json");
-  EXPECT_EQ(*ok.headers.find("Kavru-Response-Status"), "ok");
+  EXPECT_EQ(*ok.header("Content-Type"), "application/json");
+  EXPECT_EQ(*ok.header("Kavru-Response-Status"), "ok");
   EXPECT_EQ(ok.body, "[1]");
   auto bytes = response_for_reply(BridgeReply::ok_bytes("\x01\x02"));
-  EXPECT_EQ(bytes.content_type, "application/octet-stream");
-  EXPECT_EQ(*bytes.headers.find("Kavru-Response-Status"), "ok");
+  EXPECT_EQ(*bytes.header("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(*bytes.header("Kavru-Response-Status"), "ok");
   auto failure = response_for_reply(BridgeReply::fail("Command x not found"));
   EXPECT_EQ(failure.status, 200);
-  EXPECT_EQ(failure.content_type, "application/json");
-  EXPECT_EQ(*failure.headers.find("Kavru-Response-Status"), "error");
+  EXPECT_EQ(*failure.header("Content-Type"), "application/json");
+  EXPECT_EQ(*failure.header("Kavru-Response-Status"), "error");
   EXPECT_EQ(failure.body, "\"Command x not found\"");
   auto parse = response_for_parse_failure("missing Origin header");
   EXPECT_EQ(parse.status, 500);
-  EXPECT_EQ(parse.content_type, "text/plain");
-  EXPECT_EQ(parse.headers.find("Kavru-Response-Status"), nullptr);
-  EXPECT_EQ(*parse.headers.find("Access-Control-Allow-Origin"), "*");
+  EXPECT_EQ(*parse.header("Content-Type"), "text/plain");
+  EXPECT_EQ(parse.header("Kavru-Response-Status"), nullptr);
+  EXPECT_EQ(*parse.header("Access-Control-Allow-Origin"), "*");
 }
 
 TEST(ChannelMessages, ReadsAMessage) {
