@@ -18,20 +18,6 @@ import benchlib
 import startup
 
 
-def anonymous_kib(tree):
-    """Anonymous pages of the tree (heaps, the script engine's memory): what the
-    processes themselves allocated, apart from the libraries' pages, whose
-    share moves with every other process that maps them."""
-    total = 0
-    for pid in tree:
-        try:
-            with open("/proc/%d/smaps_rollup" % pid) as f:
-                total += sum(int(line.split()[1]) for line in f if line.startswith("Anonymous:"))
-        except OSError:
-            pass
-    return total
-
-
 def run(server, command, batches, scans, checkouts, per_frame, timeout):
     argv_for, extra_env = command
     server.root_query = "soak=0&batches=%d&scans=%d&checkouts=%d&perframe=%d" % (
@@ -43,11 +29,15 @@ def run(server, command, batches, scans, checkouts, per_frame, timeout):
         for batch in range(batches):
             _, report = server.wait_beacon("batch", timeout)
             tree = launch.tree()
-            pss = benchlib.process_pss_kib(tree)
+            pss = benchlib.rollup_kib(tree, "Pss")
             samples.append({"batch": report["batch"], "scans": (batch + 1) * scans,
                             "seconds": time.monotonic() - started,
                             "tree_pss_mib": sum(pss.values()) / 1024,
-                            "tree_anonymous_mib": anonymous_kib(tree) / 1024,
+                            # Anonymous pages: what the processes allocated themselves,
+                            # apart from the libraries' pages, whose share moves with
+                            # every other process that maps them.
+                            "tree_anonymous_mib":
+                                sum(benchlib.rollup_kib(tree, "Anonymous").values()) / 1024,
                             "processes": {"%s[%d]" % (tree[pid]["name"], pid): kib / 1024
                                           for pid, kib in pss.items()}})
             if batch % 10 == 9:
