@@ -304,13 +304,15 @@ class Launch:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def process_pss_kib(tree):
-    """PSS in KiB of each process of the tree, by pid."""
+def rollup_kib(tree, field):
+    """One field of smaps_rollup ("Pss", "Anonymous", ...) in KiB for each
+    process of the tree, by pid."""
     out = {}
     for pid in tree:
         try:
             with open("/proc/%d/smaps_rollup" % pid) as f:
-                out[pid] = next(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+                out[pid] = next(int(line.split()[1]) for line in f
+                                if line.startswith(field + ":"))
         except (OSError, StopIteration):
             pass
     return out

@@ -45,7 +45,7 @@ BridgeHttpRequest endpoint_post(std::string_view encoded_command) {
 void over_endpoint(benchmark::State& state, std::string_view encoded_command) {
   Bridge bridge;
   const BridgeHttpRequest http = endpoint_post(encoded_command);
-  std::optional<BridgeHttpResponse> answer;
+  std::optional<SchemeResponse> answer;
   for (auto _ : state) {
     auto parsed = parse_bridge_request(http);
     bridge.runtime.admit("main", "main", std::move(parsed).value(),

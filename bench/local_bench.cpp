@@ -29,7 +29,7 @@ void serve(benchmark::State& state, std::string_view url, std::string_view floor
   const SecurityConfig& security = app_config().security;
   state.SetLabel("floor: " + std::string(floor));
   for (auto _ : state) {
-    LocalResponse response = serve_local_request(url, kAllowedOrigin, assets, security);
+    SchemeResponse response = serve_local_request(url, kAllowedOrigin, assets, security);
     benchmark::DoNotOptimize(response);
   }
 }

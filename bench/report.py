@@ -292,9 +292,11 @@ def soak_section(data):
     out = ["## 6. Shift soak", "",
            "The program on the POS page for a shift: %d scans, %d ticket check-outs and %d "
            "navigations (one page per batch; scans typed by %s into the page-handled field). "
-           "PSS of every process of the tree is read after each batch. Growth is from the "
-           "first sample after %s scans to the end. Goal: the tree grows less than 10%% and "
-           "no process passes 512 MiB." % (
+           "PSS of every process of the tree is read after each batch, and the tree's "
+           "anonymous memory (unlike PSS and USS it does not move with what other programs "
+           "on the machine map; – where a run did not record it). Growth is from the first "
+           "sample after %s scans to the end. Goal: "
+           "the tree grows less than 10%% and no process passes 512 MiB." % (
                data["scans"], data["checkouts"], data["navigations"], data["driven_by"],
                "/".join(str(r["figures"]["baseline_scans"]) for r in data["results"].values())),
            ""]
@@ -302,17 +304,24 @@ def soak_section(data):
     for name, result in data["results"].items():
         f = result["figures"]
         rows.append([name, "%.1f" % f["baseline_pss_mib"], "%.1f" % f["end_pss_mib"],
-                     "%+.1f%%" % (100 * f["growth"]), "%.1f" % f["peak_tree_pss_mib"],
+                     "%+.1f%%" % (100 * f["growth"]),
+                     "%+.1f%%" % (100 * f["anonymous_growth"]) if "anonymous_growth" in f else "–",
+                     "%.1f" % f["peak_tree_pss_mib"],
                      "%s, %.1f MiB (after %d scans)" % (f["largest_process"],
                                                         f["largest_process_mib"],
                                                         f["largest_process_at_scans"]),
                      "%.1f" % f["minutes"]])
     out.append(table(["Command", "Tree PSS after the baseline (MiB)", "Tree PSS at the end (MiB)",
-                      "Growth", "Tree PSS peak (MiB)", "Largest process", "Minutes"], rows))
+                      "Growth", "Anonymous growth", "Tree PSS peak (MiB)", "Largest process",
+                      "Minutes"], rows))
     for name, result in data["results"].items():
         every = max(1, len(result["samples"]) // 20)
         out += ["", "`%s`, tree PSS (MiB) by scans: " % name + ", ".join(
             "%d: %.0f" % (s["scans"], s["tree_pss_mib"]) for s in result["samples"][::every])]
+        if "tree_anonymous_mib" in result["samples"][0]:
+            out += ["", "`%s`, tree anonymous memory (MiB) by scans: " % name + ", ".join(
+                "%d: %.0f" % (s["scans"], s["tree_anonymous_mib"])
+                for s in result["samples"][::every])]
     return out
 
 

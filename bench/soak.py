@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """A shift at the till: the point-of-sale page takes 20,000 scans, 1,000
 ticket check-outs and 200 navigations in the program, and the PSS of every
-process of its tree is sampled after each batch (one batch per page). The
-scans are typed by page script (keydown events on the handled barcode field,
-a few scans per frame), not by the X server: 20,000 scans at a scanner's pace
-would take over ten minutes of typing alone. Writes the samples and the
-growth figures as JSON. Needs a display (run.sh provides Xvfb)."""
+process of its tree and the tree's anonymous memory (which, unlike PSS and
+USS, does not move with what other programs on the machine map) are sampled
+after each batch (one batch per page). The scans are typed by page script
+(keydown events on the handled barcode field, a few scans per frame), not by
+the X server: 20,000 scans at a scanner's pace would take over ten minutes of
+typing alone. Writes the samples and the growth figures as JSON. Needs a
+display (run.sh provides Xvfb)."""
 import argparse
 import json
 import os
@@ -27,10 +29,15 @@ def run(server, command, batches, scans, checkouts, per_frame, timeout):
         for batch in range(batches):
             _, report = server.wait_beacon("batch", timeout)
             tree = launch.tree()
-            pss = benchlib.process_pss_kib(tree)
+            pss = benchlib.rollup_kib(tree, "Pss")
             samples.append({"batch": report["batch"], "scans": (batch + 1) * scans,
                             "seconds": time.monotonic() - started,
                             "tree_pss_mib": sum(pss.values()) / 1024,
+                            # Anonymous pages: what the processes allocated themselves,
+                            # apart from the libraries' pages, whose share moves with
+                            # every other process that maps them.
+                            "tree_anonymous_mib":
+                                sum(benchlib.rollup_kib(tree, "Anonymous").values()) / 1024,
                             "processes": {"%s[%d]" % (tree[pid]["name"], pid): kib / 1024
                                           for pid, kib in pss.items()}})
             if batch % 10 == 9:
@@ -48,6 +55,7 @@ def figures(samples, scans, baseline_scans):
     return {"baseline_scans": base["scans"], "baseline_pss_mib": base["tree_pss_mib"],
             "end_pss_mib": end["tree_pss_mib"],
             "growth": end["tree_pss_mib"] / base["tree_pss_mib"] - 1,
+            "anonymous_growth": end["tree_anonymous_mib"] / base["tree_anonymous_mib"] - 1,
             "peak_tree_pss_mib": max(s["tree_pss_mib"] for s in samples),
             "largest_process": largest[0].split("[")[0], "largest_process_mib": largest[1],
             "largest_process_at_scans": largest[2], "minutes": end["seconds"] / 60}
@@ -82,11 +90,14 @@ def main():
                              "figures": figures(samples, per_batch, args.baseline_scans)}
             print("soak: %s %s" % (name, json.dumps(results[name]["figures"])), file=sys.stderr,
                   flush=True)
-    with open(args.output, "w") as f:
-        json.dump({"scans": batches * per_batch, "checkouts": batches * (args.checkouts // batches),
-                   "navigations": batches,
-                   "driven_by": "page script, %d scans per frame" % args.per_frame,
-                   "results": results}, f, indent=1)
+            # Written after each command: a shift of several commands takes
+            # hours, and one cut short keeps what was measured.
+            with open(args.output, "w") as f:
+                json.dump({"scans": batches * per_batch,
+                           "checkouts": batches * (args.checkouts // batches),
+                           "navigations": batches,
+                           "driven_by": "page script, %d scans per frame" % args.per_frame,
+                           "results": results}, f, indent=1)
 
 
 if __name__ == "__main__":

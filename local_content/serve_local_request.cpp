@@ -22,15 +22,9 @@ bool valid_header_value(std::string_view value) {
   return true;
 }
 
-LocalResponse failure(std::string_view allowed_origin, std::string message) {
-  LocalResponse response;
-  response.status = 500;
-  response.headers.add("Content-Type", "text/plain");
-  if (valid_header_value(allowed_origin)) {
-    response.headers.add(std::string(kAllowOrigin), std::string(allowed_origin));
-  }
-  response.body = std::move(message);
-  return response;
+SchemeResponse failure(std::string_view allowed_origin, std::string message) {
+  return plain_text_failure(std::move(message),
+                            valid_header_value(allowed_origin) ? allowed_origin : "");
 }
 
 std::string asset_key(std::string_view path) {
@@ -61,14 +55,14 @@ std::string requested_path(std::string_view url) {
 
 }  // namespace
 
-LocalResponse serve_local_request(std::string_view url, std::string_view allowed_origin,
-                                  const AssetTable& assets, const SecurityConfig& security) {
+SchemeResponse serve_local_request(std::string_view url, std::string_view allowed_origin,
+                                   const AssetTable& assets, const SecurityConfig& security) {
   const std::string path = requested_path(url);
   auto found = look_up(assets, path);
   if (!found) return failure(allowed_origin, "asset not found: " + path);
   auto& [key, bytes] = *found;
 
-  LocalResponse response;
+  SchemeResponse response;
   response.headers.add(std::string(kAllowOrigin), std::string(allowed_origin));
   for (const auto& [name, value] : security.extra_headers) response.headers.add(name, value);
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/http_fields.h"
+#include "common/scheme_response.h"
 #include "config/app_config.h"
 #include "local_content/asset_table.h"
 
@@ -13,15 +13,9 @@ namespace kavru {
 inline constexpr std::string_view kLocalSchemeName = "kavru";
 inline constexpr std::string_view kLocalOriginPrefix = "kavru://localhost";
 
-struct LocalResponse {
-  int status = 200;
-  HeaderMap headers;
-  std::string body;
-};
-
 // Pure: the response to `url` for a web view whose allowed origin is
 // `allowed_origin`. Every response carries Access-Control-Allow-Origin.
-LocalResponse serve_local_request(std::string_view url, std::string_view allowed_origin,
-                                  const AssetTable& assets, const SecurityConfig& security);
+SchemeResponse serve_local_request(std::string_view url, std::string_view allowed_origin,
+                                   const AssetTable& assets, const SecurityConfig& security);
 
 }  // namespace kavru

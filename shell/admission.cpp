@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "page_scripts/bridge_names.h"
+#include "shell/bridge_text.h"
 
 namespace kavru {
 
@@ -24,6 +25,19 @@ SplitCommand split_command(std::string_view command) {
   std::string_view name = rest.substr(bar + 1);
   name = name.substr(0, name.find('|'));
   return {true, std::string(rest.substr(0, bar)), std::string(name)};
+}
+
+// The page chooses how long a received key is. This much of it tells what
+// was sent (the real key is 32 characters) and keeps a page from writing
+// megabytes to the log with every message.
+constexpr std::size_t kShownKeyBytes = 64;
+
+std::string shown_key(std::string_view key) {
+  std::string shown = "\"" + escape_for_log_line(key.substr(0, kShownKeyBytes)) + "\"";
+  if (key.size() > kShownKeyBytes) {
+    shown += " and " + std::to_string(key.size() - kShownKeyBytes) + " bytes more";
+  }
+  return shown;
 }
 
 BridgeReply failure_text(std::string text) { return BridgeReply::fail(nlohmann::json(std::move(text))); }
@@ -61,8 +75,8 @@ void admit_invocation(AdmissionEnv& env, std::string_view webview_label, const W
   if (!constant_time_equals(request.invoke_key, env.invoke_key)) {
     // The received key is shown escaped so the report stays one printable
     // line; the expected key is never written.
-    env.write_diagnostic_line("Kavru: invoke key mismatch, received key \"" +
-                              escape_for_log_line(request.invoke_key) + "\"");
+    env.write_diagnostic_line("Kavru: invoke key mismatch, received key " +
+                              shown_key(request.invoke_key));
     return;
   }
 

@@ -13,16 +13,13 @@ using nlohmann::json;
 constexpr std::string_view kOctetStream = "application/octet-stream";
 constexpr std::string_view kJson = "application/json";
 
-BridgeHttpResponse response(int status, std::string_view content_type, std::string body) {
-  BridgeHttpResponse out;
+SchemeResponse response(int status, std::string_view content_type, std::string body) {
+  SchemeResponse out;
   out.status = status;
   out.body = std::move(body);
   out.headers.add("Access-Control-Allow-Origin", "*");
   out.headers.add("Access-Control-Expose-Headers", std::string(kResponseStatusHeader));
-  if (!content_type.empty()) {
-    out.content_type = content_type;
-    out.headers.add("Content-Type", std::string(content_type));
-  }
+  if (!content_type.empty()) out.headers.add("Content-Type", std::string(content_type));
   return out;
 }
 
@@ -50,7 +47,7 @@ std::string path_command(std::string_view path) {
 
 }  // namespace
 
-std::optional<BridgeHttpResponse> answer_without_admission(std::string_view method) {
+std::optional<SchemeResponse> answer_without_admission(std::string_view method) {
   if (method == "POST") return std::nullopt;
   if (method == "OPTIONS") {
     auto out = response(200, "", "");
@@ -113,12 +110,12 @@ std::string body_too_large_message() {
   return "request body larger than " + std::to_string(kBridgeBodyLimit >> 20) + " MiB";
 }
 
-BridgeHttpResponse response_for_parse_failure(std::string_view message) {
+SchemeResponse response_for_parse_failure(std::string_view message) {
   return response(500, "text/plain", utf8_lossy(message));
 }
 
-BridgeHttpResponse response_for_reply(const BridgeReply& reply) {
-  BridgeHttpResponse out;
+SchemeResponse response_for_reply(const BridgeReply& reply) {
+  SchemeResponse out;
   switch (reply.kind) {
     case BridgeReply::Kind::json:
       out = response(200, kJson, reply.data);

@@ -8,6 +8,7 @@
 
 #include "common/http_fields.h"
 #include "common/result.h"
+#include "common/scheme_response.h"
 #include "shell/bridge_request.h"
 
 namespace kavru {
@@ -21,21 +22,14 @@ struct BridgeHttpRequest {
   bool webview_present = true;  // whether the handler's web view still exists
 };
 
-struct BridgeHttpResponse {
-  int status = 200;
-  std::string content_type;
-  HeaderMap headers;  // includes Content-Type, so that page script can read it
-  std::string body;
-};
-
 // OPTIONS and any method other than POST are answered without admission.
-std::optional<BridgeHttpResponse> answer_without_admission(std::string_view method);
+std::optional<SchemeResponse> answer_without_admission(std::string_view method);
 
 // Parses a POST; the error is the message of the first failing step.
 Result<BridgeRequest> parse_bridge_request(const BridgeHttpRequest& request);
 
-BridgeHttpResponse response_for_parse_failure(std::string_view message);
-BridgeHttpResponse response_for_reply(const BridgeReply& reply);
+SchemeResponse response_for_parse_failure(std::string_view message);
+SchemeResponse response_for_reply(const BridgeReply& reply);
 
 // The bridge endpoint reads at most this many body bytes; a longer body is
 // refused with this message.

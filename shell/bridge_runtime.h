@@ -22,6 +22,7 @@ class BridgeRuntime {
   BridgeRuntime& operator=(const BridgeRuntime&) = delete;
 
   CommandGroupRegistry& groups() { return groups_; }
+  const CommandGroupRegistry& groups() const { return groups_; }
   const std::shared_ptr<ChannelStore>& channels() const { return channels_; }
   const std::shared_ptr<EventListeners>& listeners() const { return listeners_; }
 

@@ -15,7 +15,7 @@ kavru_embed(kavru::window_scripts window_scripts
 # given sources defining pos_url().
 function(kavru_add_executable target)
   add_executable(${target} ${PROJECT_SOURCE_DIR}/src/main.cpp ${ARGN})
-  target_link_libraries(${target} PRIVATE kavru_shell_gtk)
+  target_link_libraries(${target} PRIVATE kavru_shell_platform)
 endfunction()
 
 # kavru_add_program(<target> <pos-url> [extra sources...]): the program with a

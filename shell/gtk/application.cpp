@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "shell/callback_boundary.h"
-#include "shell/gtk/bridge.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/performance_tuning.h"
@@ -40,7 +39,7 @@ void on_activate(GtkApplication*, gpointer data) {
 // A termination signal ends the program as Quit does, so the loop winds down
 // and the web view's data is handed to disk before the process ends.
 gboolean on_termination_signal(gpointer application) {
-  g_application_quit(G_APPLICATION(application));
+  at_boundary("a termination signal", [&] { g_application_quit(G_APPLICATION(application)); });
   return G_SOURCE_CONTINUE;
 }
 
@@ -69,18 +68,12 @@ Result<int> run_shell(ShellStart start) {
   g_set_application_name(context.package.name.c_str());
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
 
-  // Built-in command groups: path, event, window, webview, app, resources,
-  // image, menu, in that order.
-  if (auto registered = gtk::register_command_groups(shell); !registered) {
-    return registered.error();
-  }
+  auto bridge = ShellBridge::create(shell.start, shell.host);
+  if (!bridge) return bridge.error();
+  shell.bridge = std::move(*bridge);
   // The program supplies no menu of its own, so the standard one is used; it
   // is installed into each window's menu bar when the window is made.
   shell.menu = default_menu(context.package);
-  // The channel group last; then every group is initialised.
-  if (auto registered = gtk::register_channel_group(shell); !registered) {
-    return registered.error();
-  }
 
   std::vector<guint> signal_sources;
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {

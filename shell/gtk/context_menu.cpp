@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/callback_boundary.h"
 #include "shell/context_menu_policy.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
@@ -98,16 +99,22 @@ void filter(WebKitContextMenu* menu, nlohmann::json& offered, nlohmann::json& ke
   }
 }
 
+// A menu whose filtering failed may still hold refused items: none is shown.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                          gpointer self) {
-  auto& window = *static_cast<MainWindow*>(self);
-  nlohmann::json offered = nlohmann::json::array(), kept = nlohmann::json::array();
-  filter(menu, offered, kept);
-  if (const auto& observe = window.shell().start.test_observer) {
-    observe("context-menu", {{"offered", offered}, {"kept", kept}});
-  }
-  // Nothing left to offer: no empty menu pops up.
-  return webkit_context_menu_get_n_items(menu) == 0;
+  return at_boundary(
+      "context-menu",
+      [&]() -> gboolean {
+        auto& window = *static_cast<MainWindow*>(self);
+        nlohmann::json offered = nlohmann::json::array(), kept = nlohmann::json::array();
+        filter(menu, offered, kept);
+        if (const auto& observe = window.shell().start.test_observer) {
+          observe("context-menu", {{"offered", offered}, {"kept", kept}});
+        }
+        // Nothing left to offer: no empty menu pops up.
+        return webkit_context_menu_get_n_items(menu) == 0;
+      },
+      [] { return TRUE; });
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "shell/callback_boundary.h"
+
 namespace kavru::gtk {
 
 namespace {
@@ -39,12 +41,20 @@ GestureZoomBlock::GestureZoomBlock(GtkWidget* view) : view_(view) {
 
 GestureZoomBlock::~GestureZoomBlock() {
   gdk_event_handler_set(
-      +[](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+      +[](GdkEvent* event, gpointer) {
+        at_boundary("the event handler", [&] { gtk_main_do_event(event); });
+      },
+      nullptr, nullptr);
   if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
 
+// Every event of the program passes here: one that could not be sorted goes
+// on, since a lost key or click would be worse than a pinch let through.
 void GestureZoomBlock::on_event(GdkEvent* event, gpointer self) {
-  if (!static_cast<GestureZoomBlock*>(self)->holds_back(event)) gtk_main_do_event(event);
+  bool held_back = at_boundary(
+      "the event handler", [&] { return static_cast<GestureZoomBlock*>(self)->holds_back(event); },
+      [] { return false; });
+  if (!held_back) at_boundary("the event handler", [&] { gtk_main_do_event(event); });
 }
 
 bool GestureZoomBlock::holds_back(GdkEvent* event) {

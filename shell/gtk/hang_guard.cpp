@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "shell/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {
@@ -24,7 +25,9 @@ std::unique_ptr<HangGuard> HangGuard::attach(MainWindow& window) {
 HangGuard::HangGuard(MainWindow& window) : window_(window), view_signals_(window.web_view(), this) {
   g_signal_connect(window.web_view(), "notify::is-web-process-responsive",
                    G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
-                     static_cast<HangGuard*>(self)->on_responsiveness_changed();
+                     at_boundary("notify::is-web-process-responsive", [&] {
+                       static_cast<HangGuard*>(self)->on_responsiveness_changed();
+                     });
                    }),
                    this);
 }
@@ -59,7 +62,7 @@ void HangGuard::apply(const hang::Actions& actions) {
     timer_ = g_timeout_add_seconds(
         static_cast<guint>(actions.arm_timer->count()),
         +[](gpointer self) -> gboolean {
-          static_cast<HangGuard*>(self)->on_timer();
+          at_boundary("the hung page timer", [&] { static_cast<HangGuard*>(self)->on_timer(); });
           return G_SOURCE_REMOVE;
         },
         this);
@@ -81,7 +84,8 @@ void HangGuard::show_question() {
   // The window may go first and take the question with it.
   g_object_add_weak_pointer(G_OBJECT(question_), reinterpret_cast<gpointer*>(&question_));
   g_signal_connect(question_, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer self) {
-                     static_cast<HangGuard*>(self)->on_response(response);
+                     at_boundary("the hung page question",
+                                 [&] { static_cast<HangGuard*>(self)->on_response(response); });
                    }),
                    this);
   gtk_widget_show(question_);

@@ -9,7 +9,8 @@
 #include "shell/gtk/bridge_internal.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/main_window.h"
+#include "shell/gtk/scheme_reply.h"
+#include "shell/gtk/shell_state.h"
 
 namespace kavru::gtk {
 
@@ -22,7 +23,7 @@ struct EndpointData {
   std::string label;
 };
 
-BridgeHttpRequest copy_request(WebKitURISchemeRequest* request, bool webview_present) {
+BridgeHttpRequest copy_request(WebKitURISchemeRequest* request) {
   BridgeHttpRequest out;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   out.method = method ? method : "GET";
@@ -36,26 +37,7 @@ BridgeHttpRequest copy_request(WebKitURISchemeRequest* request, bool webview_pre
         },
         &out.headers);
   }
-  out.webview_present = webview_present;
   return out;
-}
-
-void finish(WebKitURISchemeRequest* request, const BridgeHttpResponse& response) {
-  GBytesPtr bytes(g_bytes_new(response.body.data(), response.body.size()));
-  auto stream =
-      GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  auto reply = GObjectPtr<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
-  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
-  if (!response.content_type.empty()) {
-    webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
-  }
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : response.headers.fields()) {
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes `headers`
-  webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
 // One request from its arrival to its answer. WebKit must be answered at
@@ -67,31 +49,18 @@ struct PendingRequest {
   GObjectPtr<GInputStream> body_stream;
   bool answered = false;
 
-  void answer(const BridgeHttpResponse& response) {
+  void answer(const SchemeResponse& response) {
     if (answered) return;
     answered = true;
-    finish(request.get(), response);
+    finish_scheme_request(request.get(), response);
   }
   void answer_internal_error() { answer(response_for_parse_failure("internal error")); }
 };
 
 void process(const std::shared_ptr<PendingRequest>& pending) {
-  ShellState& shell = *pending->endpoint->shell;
-  const std::string& label = pending->endpoint->label;
-  MainWindow* window = find_window(shell, label);
-  pending->http.webview_present = window != nullptr;
-  auto parsed = parse_bridge_request(pending->http);
-  if (!parsed) {
-    return pending->answer(response_for_parse_failure(parsed.error().message));
-  }
-  if (!shell.bridge) return pending->answer(response_for_parse_failure("the bridge is not set up"));
-  report_invocation_to_test(shell, "endpoint", *parsed, nullptr);
-  // Replies come on the main thread; an invocation refused for its invoke key
-  // drops this sink unanswered.
-  ReplySink reply = [pending](BridgeReply outcome) {
-    pending->answer(response_for_reply(outcome));
-  };
-  shell.bridge->admit(label, window->label(), std::move(*parsed), std::move(reply));
+  pending->endpoint->shell->bridge->receive_endpoint_request(
+      pending->endpoint->label, std::move(pending->http),
+      [pending](SchemeResponse response) { pending->answer(response); });
 }
 
 void read_more_body(std::shared_ptr<PendingRequest> pending);
@@ -146,7 +115,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
       [&] {
         pending->endpoint = static_cast<EndpointData*>(data);
         pending->request = GObjectPtr<WebKitURISchemeRequest>::retain(request);
-        pending->http = copy_request(request, true);
+        pending->http = copy_request(request);
         if (auto answer = answer_without_admission(pending->http.method)) {
           return pending->answer(*answer);
         }

@@ -1,10 +1,13 @@
 #include "shell/gtk/local_scheme.h"
 
 #include <exception>
+#include <memory>
 
 #include "common/text_decoding.h"
 #include "shell/callback_boundary.h"
+#include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/scheme_reply.h"
 
 namespace kavru::gtk {
 
@@ -23,61 +26,34 @@ struct LocalJob {
   std::string url;
   std::string allowed_origin;
   std::shared_ptr<const AppContext> context;
-  LocalResponse response;
+  SchemeResponse response;
 };
-
-LocalResponse internal_error(const std::string& allowed_origin, std::string message) {
-  LocalResponse response;
-  response.status = 500;
-  response.headers.add("Content-Type", "text/plain");
-  response.headers.add("Access-Control-Allow-Origin", allowed_origin);
-  response.body = std::move(message);
-  return response;
-}
-
-void finish_on_main_thread(LocalJob* job) {
-  const LocalResponse& response = job->response;
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-  GObjectPtr<GInputStream> stream =
-      GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> reply = GObjectPtr<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
-  webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : response.headers.fields()) {
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-  }
-  if (const std::string* type = response.headers.find("Content-Type")) {
-    webkit_uri_scheme_response_set_content_type(reply.get(), type->c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes `headers`
-  webkit_uri_scheme_request_finish_with_response(job->request.get(), reply.get());
-}
 
 void serve_on_worker(gpointer data, gpointer /*pool_data*/) {
   auto* job = static_cast<LocalJob*>(data);
   try {
     const AppContext& context = *job->context;
     if (!context.assets || !context.config) {
-      job->response = internal_error(job->allowed_origin, "local content is not available");
+      job->response = plain_text_failure("local content is not available", job->allowed_origin);
     } else {
       job->response = serve_local_request(job->url, job->allowed_origin, *context.assets,
                                           context.config->security);
     }
   } catch (const std::exception& error) {
-    job->response = internal_error(job->allowed_origin, utf8_lossy(error.what()));
+    job->response = plain_text_failure(utf8_lossy(error.what()), job->allowed_origin);
   } catch (...) {
-    job->response = internal_error(job->allowed_origin, "internal error");
+    job->response = plain_text_failure("internal error", job->allowed_origin);
   }
   g_main_context_invoke_full(
       nullptr, G_PRIORITY_DEFAULT,
       +[](gpointer finished) -> gboolean {
-        at_boundary("the local origin",
-                    [&] { finish_on_main_thread(static_cast<LocalJob*>(finished)); });
+        at_boundary("the local origin", [&] {
+          const auto* done = static_cast<const LocalJob*>(finished);
+          finish_scheme_request(done->request.get(), done->response);
+        });
         return G_SOURCE_REMOVE;
       },
-      job, +[](gpointer finished) { delete static_cast<LocalJob*>(finished); });
+      job, +[](gpointer finished) { std::unique_ptr<LocalJob>(static_cast<LocalJob*>(finished)); });
 }
 
 // Shared by every web view for the life of the process.
@@ -93,18 +69,19 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   at_boundary(
       "the local origin",
       [&] {
-        auto* job = new LocalJob{GObjectPtr<WebKitURISchemeRequest>::retain(request),
-                                 webkit_uri_scheme_request_get_uri(request),
-                                 scheme->allowed_origin,
-                                 scheme->context,
-                                 {}};
-        g_thread_pool_push(worker_pool(), job, nullptr);
+        auto job =
+            std::make_unique<LocalJob>(LocalJob{GObjectPtr<WebKitURISchemeRequest>::retain(request),
+                                                webkit_uri_scheme_request_get_uri(request),
+                                                scheme->allowed_origin,
+                                                scheme->context,
+                                                {}});
+        // The worker hands the job to the main thread, which frees it.
+        g_thread_pool_push(worker_pool(), job.release(), nullptr);
       },
       [&] {
-        GError* failure =
-            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request could not be queued");
-        webkit_uri_scheme_request_finish_error(request, failure);
-        g_error_free(failure);
+        GErrorPtr failure(
+            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the request could not be queued"));
+        webkit_uri_scheme_request_finish_error(request, failure.get());
       });
 }
 
@@ -117,10 +94,12 @@ void install_local_scheme(WebKitWebContext* web_context, std::shared_ptr<const A
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kLocalScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kLocalScheme);
+  // The context owns the scheme's data and frees it with the scheme.
+  auto scheme =
+      std::make_unique<LocalScheme>(LocalScheme{std::move(context), std::move(allowed_origin)});
   webkit_web_context_register_uri_scheme(
-      web_context, kLocalScheme, on_request,
-      new LocalScheme{std::move(context), std::move(allowed_origin)},
-      +[](gpointer data) { delete static_cast<LocalScheme*>(data); });
+      web_context, kLocalScheme, on_request, scheme.release(),
+      +[](gpointer data) { std::unique_ptr<LocalScheme>(static_cast<LocalScheme*>(data)); });
 }
 
 }  // namespace kavru::gtk

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "shell/gtk/hang_guard.h"
 #include "shell/gtk/offline_fallback.h"
 #include "shell/gtk/shell_state.h"
+#include "shell/label_reservation.h"
+#include "shell/window_events.h"
 
 namespace kavru::gtk {
 
@@ -73,7 +76,6 @@ class MainWindow {
  private:
   MainWindow(ShellState& shell, const WindowConfig& config);
   Result<void> build();
-  Result<void> reserve_labels();
   void apply_window_options(int menu_bar_height);
   void connect_signals();
   void disconnect_all();
@@ -91,11 +93,11 @@ class MainWindow {
   WebKitWebView* web_view_ = nullptr;  // owned by the window
   GObjectPtr<WebKitWebContext> web_context_;
   std::unique_ptr<DropHandler> drop_handler_;
-  bool labels_reserved_ = false;
+  std::optional<LabelReservation> labels_;
   bool committed_ = false;
   bool full_screen_ = false;
   bool maximized_ = false;
-  int last_width_ = -1, last_height_ = -1, last_x_ = INT32_MIN, last_y_ = INT32_MIN;
+  WindowEvents events_;
   std::vector<std::string> pending_scripts_;
   SideButtonState side_buttons_;
   bool folder_input_hint_ = false;

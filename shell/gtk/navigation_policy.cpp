@@ -1,19 +1,10 @@
-// What the window allows the page: navigation stays in the window, nothing
-// opens a second window or downloads, dialogs answer at once, and only the POS
-// application may use the camera and microphone.
+// Where the page may go: navigation stays in the window, nothing opens a
+// second window or downloads.
 #include <cstring>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
 
-#include "config/app_config.h"
-#include "local_content/allowed_origin.h"
 #include "shell/callback_boundary.h"
-#include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
-#include "window_scripts.h"
 
 namespace kavru::gtk {
 
@@ -76,112 +67,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 // Answering "create" with no view means no window opens and window.open()
 // yields null.
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
-
-gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
-  switch (webkit_script_dialog_get_dialog_type(dialog)) {
-    case WEBKIT_SCRIPT_DIALOG_ALERT:
-      break;
-    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-      break;
-    case WEBKIT_SCRIPT_DIALOG_PROMPT:
-      break;  // no text set: the prompt yields null
-    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
-      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-      break;
-  }
-  return TRUE;
-}
-
-// Camera and microphone are granted without asking, but only to the POS
-// application itself: any other page the window may have been navigated to is
-// refused. Screen capture comes as a user-media request too and is refused to
-// every page: a page that could read the screen could read other programs.
-gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
-  return at_boundary(
-      "permission-request",
-      [&]() -> gboolean {
-        bool granted = false;
-        if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
-            !webkit_user_media_permission_is_for_display_device(
-                WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request))) {
-          const char* page_uri = webkit_web_view_get_uri(view);
-          const std::string pos = allowed_origin(pos_url());
-          granted = page_uri && pos != "null" && allowed_origin(page_uri) == pos;
-        }
-        if (granted) {
-          webkit_permission_request_allow(request);
-        } else {
-          webkit_permission_request_deny(request);
-        }
-        return TRUE;
-      },
-      [&] {
-        webkit_permission_request_deny(request);
-        return TRUE;
-      });
-}
-
-// Held by the chooser's response handler from the moment the chooser shows
-// until it answers.
-struct FileChoice {
-  GObjectPtr<WebKitFileChooserRequest> request;
-  GObjectPtr<GtkFileChooserNative> chooser;
-};
-
-void on_file_chooser_response(GtkNativeDialog* dialog, int response, gpointer data) {
-  at_boundary("the file chooser", [&] {
-    std::unique_ptr<FileChoice> choice(static_cast<FileChoice*>(data));
-    if (response == GTK_RESPONSE_ACCEPT) {
-      GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
-      std::vector<const char*> paths;
-      for (GSList* it = files; it; it = it->next) paths.push_back(static_cast<char*>(it->data));
-      paths.push_back(nullptr);
-      webkit_file_chooser_request_select_files(choice->request.get(), paths.data());
-      g_slist_free_full(files, g_free);
-    } else {
-      webkit_file_chooser_request_cancel(choice->request.get());
-    }
-  });
-}
-
-void on_file_input_hint(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
-  at_boundary("the file input hint", [&] {
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_string(value)) return;
-    char* kind = jsc_value_to_string(value);
-    static_cast<MainWindow*>(self)->folder_input_hint() = g_strcmp0(kind, "folders") == 0;
-    g_free(kind);
-  });
-}
-
-// A folder chosen for a folder input is passed as it is: the view walks it
-// and hands the page every file inside.
-gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
-  return at_boundary("run-file-chooser", [&]() -> gboolean {
-    auto& window = *static_cast<MainWindow*>(self);
-    const bool folders = std::exchange(window.folder_input_hint(), false);
-    const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        nullptr, window.window(),
-        folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
-        nullptr);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
-    if (const auto& observe = window.shell().start.test_observer) {
-      observe("file-chooser", {{"folders", folders}, {"multiple", multiple}});
-    }
-    if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
-      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
-    }
-    auto choice = std::make_unique<FileChoice>(
-        FileChoice{GObjectPtr<WebKitFileChooserRequest>::retain(request),
-                   GObjectPtr<GtkFileChooserNative>::adopt(chooser)});
-    g_signal_connect(chooser, "response", G_CALLBACK(on_file_chooser_response), choice.release());
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-    return TRUE;
-  });
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return at_boundary("create", []() -> GtkWidget* { return nullptr; });
 }
 
 }  // namespace
@@ -190,20 +77,9 @@ void install_page_policies(MainWindow& window) {
   WebKitWebView* view = window.web_view();
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
   g_signal_connect(view, "create", G_CALLBACK(on_create), &window);
-  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), &window);
-  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &window);
-  g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), &window);
-
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  g_signal_connect(content, "script-message-received::kavruFileInput",
-                   G_CALLBACK(on_file_input_hint), &window);
-  webkit_user_content_manager_register_script_message_handler(content, "kavruFileInput");
-  const std::string hint(window_scripts::file_input_hint_script());
-  WebKitUserScript* script = webkit_user_script_new(
-      hint.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  install_script_dialogs(window);
+  install_media_permissions(window);
+  install_file_chooser(window);
 }
 
 }  // namespace kavru::gtk

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/bridge_runtime.h"
+#include "shell/gtk/gtk_window_host.h"
 #include "shell/shell.h"
+#include "shell/shell_bridge.h"
 #include "shell/window_registry.h"
 #include "src/app_menu.h"
 
@@ -20,8 +21,10 @@ struct ShellState {
   GtkApplication* application = nullptr;  // owned by run_shell
   WindowRegistry registry;
   std::vector<Submenu> menu;  // the application menu, made while the shell is built
+  GtkWindowHost host{*this};
+  // Made before any window, which raises its events through it to the end.
+  std::unique_ptr<ShellBridge> bridge;
   std::unique_ptr<MainWindow> main_window;
-  std::shared_ptr<BridgeRuntime> bridge;  // set by register_command_groups
 };
 
 }  // namespace kavru::gtk

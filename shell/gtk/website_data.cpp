@@ -2,6 +2,7 @@
 // decides.
 #include <string>
 
+#include "shell/callback_boundary.h"
 #include "shell/gtk/window_behaviours.h"
 
 namespace kavru::gtk {
@@ -18,13 +19,20 @@ std::string user_folder(const char* base, const std::string& identifier) {
 // The program never downloads: every download is cancelled before it has a
 // destination, so nothing reaches the download folder.
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  g_signal_connect(download, "decide-destination",
-                   G_CALLBACK(+[](WebKitDownload* refused, gchar*, gpointer) -> gboolean {
-                     webkit_download_cancel(refused);
-                     return TRUE;
-                   }),
-                   nullptr);
-  webkit_download_cancel(download);
+  at_boundary("download-started", [&] {
+    g_signal_connect(download, "decide-destination",
+                     G_CALLBACK(+[](WebKitDownload* refused, gchar*, gpointer) -> gboolean {
+                       return at_boundary(
+                           "decide-destination",
+                           [&]() -> gboolean {
+                             webkit_download_cancel(refused);
+                             return TRUE;
+                           },
+                           [] { return TRUE; });
+                     }),
+                     nullptr);
+    webkit_download_cancel(download);
+  });
 }
 
 }  // namespace
@@ -61,16 +69,19 @@ void flush_website_data(WebKitWebContext* context) {
   webkit_website_data_manager_fetch(
       manager, WEBKIT_WEBSITE_DATA_LOCAL_STORAGE, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer waiting) {
-        GList* records = webkit_website_data_manager_fetch_finish(
-            WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
-        g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+        at_boundary("the website data flush", [&] {
+          GList* records = webkit_website_data_manager_fetch_finish(
+              WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
+          g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+        });
         g_main_loop_quit(static_cast<GMainLoop*>(waiting));
       },
       loop);
   guint timeout = g_timeout_add_seconds(
       5,
       +[](gpointer waiting) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(waiting));
+        at_boundary("the website data flush",
+                    [&] { g_main_loop_quit(static_cast<GMainLoop*>(waiting)); });
         return G_SOURCE_REMOVE;
       },
       loop);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/window_config.h"
+#include "src/app_context.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace kavru::gtk {
@@ -24,14 +25,22 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier);
 // that what the page stored last is on disk before the process ends.
 void flush_website_data(WebKitWebContext* context);
 
+// Gives the window every size of the program's icon.
+void set_window_icons(GtkWindow* window, const AppContext& context);
+
 // Web view settings that no window option decides.
 void apply_web_view_settings(WebKitWebView* web_view, const WindowConfig& config);
 // Given to the view when it is made: media may play without a user gesture.
 GObjectPtr<WebKitWebsitePolicies> make_website_policies();
 
-// Navigation, new windows, responses, script dialogs, permissions and file
-// choosers.
+// Navigation, new windows and responses; then the three below.
 void install_page_policies(MainWindow& window);
+// Script dialogs (alert, confirm, prompt, leaving the page).
+void install_script_dialogs(MainWindow& window);
+// Camera, microphone and screen capture requests.
+void install_media_permissions(MainWindow& window);
+// File inputs: the chooser, and whether the input asks for folders.
+void install_file_chooser(MainWindow& window);
 
 // Key presses go to the page first; only the ones it leaves unhandled reach
 // the menu's shortcuts, except while the page does not answer.

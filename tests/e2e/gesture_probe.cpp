@@ -1,12 +1,21 @@
 // Test-only: plays a pinch over the middle of the last finished web view, as
 // the windowing system would deliver it (Xvfb has neither touchpad nor touch
-// screen): SIGUSR1 a two-finger touchpad pinch, SIGUSR2 two fingers on the
-// screen moving apart. Once the events are handled, one probe line on stderr
-// says how many pinch events reached the view itself.
+// screen): SIGRTMIN+1 a two-finger touchpad pinch, SIGRTMIN+2 two fingers on
+// the screen moving apart. Once the events are handled, one probe line on
+// stderr says how many pinch events reached the view itself.
+//
+// Not SIGUSR1 or SIGUSR2: the script engine in this process suspends its
+// threads with SIGUSR1 while its garbage collector scans their stacks. With
+// a handler of ours in its place, the first collection that needs a thread
+// stopped waits for ever, and the main loop waits on the collector: the
+// window then takes no key, not even Ctrl+Q.
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <initializer_list>
@@ -84,21 +93,20 @@ void report_when_handled(const char* what) {
       const_cast<char*>(what), nullptr);
 }
 
-gboolean on_touchpad_signal(gpointer) {
+void play_touchpad_pinch() {
   Target target;
-  if (!target_of_last_view(target)) return G_SOURCE_CONTINUE;
+  if (!target_of_last_view(target)) return;
   put_pinch(target, GDK_TOUCHPAD_GESTURE_PHASE_BEGIN, 1.0);
   for (double scale : {1.5, 2.0, 2.5, 3.0}) {
     put_pinch(target, GDK_TOUCHPAD_GESTURE_PHASE_UPDATE, scale);
   }
   put_pinch(target, GDK_TOUCHPAD_GESTURE_PHASE_END, 3.0);
   report_when_handled("touchpad-pinched");
-  return G_SOURCE_CONTINUE;
 }
 
-gboolean on_touch_signal(gpointer) {
+void play_touch_pinch() {
   Target target;
-  if (!target_of_last_view(target)) return G_SOURCE_CONTINUE;
+  if (!target_of_last_view(target)) return;
   put_touch(target, GDK_TOUCH_BEGIN, 1, -20);
   put_touch(target, GDK_TOUCH_BEGIN, 2, 20);
   for (int step = 1; step <= 10; ++step) {
@@ -108,7 +116,37 @@ gboolean on_touch_signal(gpointer) {
   put_touch(target, GDK_TOUCH_END, 1, -170);
   put_touch(target, GDK_TOUCH_END, 2, 170);
   report_when_handled("touch-pinched");
+}
+
+// GLib watches only a few fixed signals, so the handler hands the signal
+// number to the main loop through a pipe, the one thing it may safely do.
+int signal_pipe[2] = {-1, -1};
+
+void on_gesture_signal(int signal_number) {
+  const int saved_errno = errno;
+  const auto byte = static_cast<unsigned char>(signal_number);
+  ssize_t written = write(signal_pipe[1], &byte, 1);
+  (void)written;  // a full pipe already holds requests enough
+  errno = saved_errno;
+}
+
+gboolean on_signal_pipe(gint fd, GIOCondition, gpointer) {
+  unsigned char byte = 0;
+  while (read(fd, &byte, 1) == 1) {
+    if (byte == SIGRTMIN + 1) play_touchpad_pinch();
+    if (byte == SIGRTMIN + 2) play_touch_pinch();
+  }
   return G_SOURCE_CONTINUE;
+}
+
+void listen_for_gesture_signals() {
+  if (pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  g_unix_fd_add(signal_pipe[0], G_IO_IN, on_signal_pipe, nullptr);
+  struct sigaction action = {};
+  action.sa_handler = on_gesture_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGRTMIN + 1, SIGRTMIN + 2}) sigaction(signal_number, &action, nullptr);
 }
 
 gboolean on_view_event(GtkWidget*, GdkEvent* event, gpointer) {
@@ -118,8 +156,7 @@ gboolean on_view_event(GtkWidget*, GdkEvent* event, gpointer) {
 
 void on_finished(WebKitWebView* view) {
   static const bool signals_added = [] {
-    g_unix_signal_add(SIGUSR1, on_touchpad_signal, nullptr);
-    g_unix_signal_add(SIGUSR2, on_touch_signal, nullptr);
+    listen_for_gesture_signals();
     return true;
   }();
   (void)signals_added;

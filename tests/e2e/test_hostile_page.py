@@ -18,9 +18,11 @@ MESSAGE_HANDLERS = ["ipc", "kavruFileInput"]
 
 # The message handlers get about 600 MB of strings, copied into the web
 # process, the program and their script heaps, which collect it lazily: the
-# whole process tree (100 to 200 MiB at the start) has been seen to grow by
-# about 600 MiB there, and by 2 to 20 MiB in the other cases. Growth beyond
-# this is a leak, not garbage waiting for collection.
+# whole process tree (100 to 200 MiB at the start) has been seen up to about
+# 400 MiB larger right after it, the program's own part back within 40 MiB
+# of its start some seconds later, and the tree 2 to 20 MiB larger in the
+# other cases. Growth beyond this is a leak, not garbage waiting for
+# collection.
 MEMORY_GROWTH_BOUND_KIB = 1024 * 1024
 
 # Generous: each step moves up to a few hundred megabytes on a loaded machine,
@@ -77,11 +79,6 @@ class HostilePage(unittest.TestCase):
             # text (a 200,000-deep array) may be refused by the page itself.
             self.assertGreaterEqual(counts["sent"], counts["garbage"] - 2, (name, counts))
 
-    # Known fault, open: after this garbage the program still runs and the
-    # bridge still answers, but the window no longer acts on Ctrl+Q (no
-    # dialog is up, and the page is not reported unresponsive). Once mended,
-    # this marker fails the test as an unexpected success: remove it then.
-    @unittest.expectedFailure
     def test_message_handlers_from_the_page_and_from_a_frame(self):
         handlers = "hostile.throughMessageHandlers(%r)" % MESSAGE_HANDLERS
         self.assert_all_sent(self.in_page("return " + handlers),

@@ -72,14 +72,16 @@ class OfflineFallback(unittest.TestCase):
             with ConnectionLog() as server:
                 # An automatic attempt: a bare connection to see that the host
                 # answers, then a load, which fails as the connection closes.
-                wait_probe(app, lambda l: len(failed_loads_of(app, server.origin + "/")) >= 2,
-                           timeout=30, what="an automatic attempt")
-                wait_probe(app, lambda l: len([p for p in probe_lines(app) if is_offline_page(p)]) >= 2,
+                # Two of them, so that the next one is at least 8 s away: a
+                # loaded machine can take seconds between here and the click.
+                wait_probe(app, lambda l: len(failed_loads_of(app, server.origin + "/")) >= 3,
+                           timeout=40, what="two automatic attempts")
+                wait_probe(app, lambda l: len([p for p in probe_lines(app) if is_offline_page(p)]) >= 3,
                            what="offline page again")
-                self.assertGreaterEqual(len(server.connections), 2)
+                self.assertGreaterEqual(len(server.connections), 4)
                 self.assertEqual(set(server.connections), {None})
-                # The next automatic attempt is at least 4 s away and would
-                # start with a bare connection again; the button loads at once.
+                # The next automatic attempt would start with a bare
+                # connection again; the button loads at once.
                 first = server.serve()
                 click_in_view(offline["view"], *centre)
                 # A failed load also ends in "finished", sometimes still under

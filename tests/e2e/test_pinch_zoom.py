@@ -42,13 +42,13 @@ class PinchZoomTest(unittest.TestCase):
         return wait_probe(self.app, lambda l: l["event"] == event, what=event)
 
     def test_a_touchpad_pinch_never_reaches_the_view(self):
-        report = self.pinch(signal.SIGUSR1, "touchpad-pinched")
+        report = self.pinch(signal.SIGRTMIN + 1, "touchpad-pinched")
         self.assertEqual(report["pinch_events_reaching_view"], 0)
         self.assertEqual(report["zoom_level"], 1)
         self.assertEqual(page(self.server, SIZE), [1, 1280, 1])
 
     def test_only_the_first_finger_reaches_the_page(self):
-        self.pinch(signal.SIGUSR2, "touch-pinched")
+        self.pinch(signal.SIGRTMIN + 2, "touch-pinched")
         # The page hears of the touches after the probe line: wait for the end.
         log = wait_for(lambda: page(self.server, "return touchLog"),
                        predicate=lambda l: l and l[-1] == ["touchend", 0])

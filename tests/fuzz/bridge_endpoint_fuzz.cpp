@@ -30,7 +30,7 @@ void add_transport_headers(kavru::HeaderMap& headers) {
   headers.add(std::string(kavru::kErrorHeader), "2");
 }
 
-void check_response(const kavru::BridgeHttpResponse& response) {
+void check_response(const kavru::SchemeResponse& response) {
   kavru::fuzz::require(response.headers.find("Access-Control-Allow-Origin") != nullptr,
                        "every answer carries Access-Control-Allow-Origin");
 }

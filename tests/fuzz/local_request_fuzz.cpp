@@ -25,7 +25,7 @@ bool is_clean_header_text(std::string_view text) {
 // The whole input is the URL.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view url(reinterpret_cast<const char*>(data), size);
-  const kavru::LocalResponse response = kavru::serve_local_request(
+  const kavru::SchemeResponse response = kavru::serve_local_request(
       url, kAllowedOrigin, kavru::compiled_asset_table(), kavru::app_config().security);
   const std::string* allow = response.headers.find("Access-Control-Allow-Origin");
   require(allow && *allow == kAllowedOrigin, "every answer carries the allowed origin");

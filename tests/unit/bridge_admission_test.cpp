@@ -111,6 +111,13 @@ TEST_F(Admission, WrongKeyGetsNoReplyAndOneEscapedLine) {
   EXPECT_EQ(diagnostics_[0].find(kKey), std::string::npos);
 }
 
+TEST_F(Admission, WrongKeyLineShowsTheStartOfALongKey) {
+  EXPECT_FALSE(admit("greet", kRemote, std::string(64, 'k') + std::string(1 << 20, '\n')));
+  ASSERT_EQ(diagnostics_.size(), 1u);
+  EXPECT_EQ(diagnostics_[0], "Kavru: invoke key mismatch, received key \"" + std::string(64, 'k') +
+                                 "\" and 1048576 bytes more");
+}
+
 TEST(ConstantTimeEquals, SameResultAsByteComparison) {
   const char* texts[] = {"", "a", "ab", "abc", "abd", "abcd", "b"};
   for (const char* a : texts) {

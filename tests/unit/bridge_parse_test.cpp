@@ -130,7 +130,7 @@ TEST(BridgeResponses, MethodsAndCommonHeaders) {
   auto get = answer_without_admission("GET");
   ASSERT_TRUE(get);
   EXPECT_EQ(get->status, 405);
-  EXPECT_EQ(get->content_type, "text/plain");
+  EXPECT_EQ(*get->headers.find("Content-Type"), "text/plain");
   EXPECT_EQ(get->body, "only POST and OPTIONS are allowed");
   for (const auto* response : {&*options, &*get}) {
     EXPECT_EQ(*response->headers.find("Access-Control-Allow-Origin"), "*");
@@ -145,16 +145,16 @@ TEST(BridgeResponses, ReplyTable) {
   EXPECT_EQ(*ok.headers.find("Kavru-Response-Status"), "ok");
   EXPECT_EQ(ok.body, "[1]");
   auto bytes = response_for_reply(BridgeReply::ok_bytes("\x01\x02"));
-  EXPECT_EQ(bytes.content_type, "application/octet-stream");
+  EXPECT_EQ(*bytes.headers.find("Content-Type"), "application/octet-stream");
   EXPECT_EQ(*bytes.headers.find("Kavru-Response-Status"), "ok");
   auto failure = response_for_reply(BridgeReply::fail("Command x not found"));
   EXPECT_EQ(failure.status, 200);
-  EXPECT_EQ(failure.content_type, "application/json");
+  EXPECT_EQ(*failure.headers.find("Content-Type"), "application/json");
   EXPECT_EQ(*failure.headers.find("Kavru-Response-Status"), "error");
   EXPECT_EQ(failure.body, "\"Command x not found\"");
   auto parse = response_for_parse_failure("missing Origin header");
   EXPECT_EQ(parse.status, 500);
-  EXPECT_EQ(parse.content_type, "text/plain");
+  EXPECT_EQ(*parse.headers.find("Content-Type"), "text/plain");
   EXPECT_EQ(parse.headers.find("Kavru-Response-Status"), nullptr);
   EXPECT_EQ(*parse.headers.find("Access-Control-Allow-Origin"), "*");
 }

@@ -20,7 +20,7 @@ std::string read_source_file(const std::string& relative) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-LocalResponse serve(std::string_view url, const AssetTable& assets = compiled_asset_table()) {
+SchemeResponse serve(std::string_view url, const AssetTable& assets = compiled_asset_table()) {
   return serve_local_request(url, kOrigin, assets, app_config().security);
 }
 
@@ -43,7 +43,7 @@ class ServeLocalRequest : public ::testing::TestWithParam<ServeCase> {};
 
 TEST_P(ServeLocalRequest, AnswersFromTheTable) {
   const ServeCase& c = GetParam();
-  const LocalResponse response = serve(c.url);
+  const SchemeResponse response = serve(c.url);
   EXPECT_EQ(response.status, 200);
   ASSERT_NE(response.headers.find("Content-Type"), nullptr);
   EXPECT_EQ(*response.headers.find("Content-Type"), c.content_type);
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ServeCase{"kavru://localhost/%ZZ%", Expect::offline_page, "text/html"}));
 
 TEST(ServeLocalRequestPolicy, StyleNonceOfThePageStandsInTheHeader) {
-  const LocalResponse response = serve("kavru://localhost/");
+  const SchemeResponse response = serve("kavru://localhost/");
   std::smatch in_page;
   ASSERT_TRUE(std::regex_search(response.body, in_page, std::regex("<style nonce=\"([0-9]+)\">")));
   const std::string& header = *response.headers.find("Content-Security-Policy");
@@ -95,15 +95,15 @@ TEST(ServeLocalRequestPolicy, StyleNonceOfThePageStandsInTheHeader) {
 }
 
 TEST(ServeLocalRequestPolicy, EachResponseGetsNewNonces) {
-  const LocalResponse first = serve("kavru://localhost/");
-  const LocalResponse second = serve("kavru://localhost/");
+  const SchemeResponse first = serve("kavru://localhost/");
+  const SchemeResponse second = serve("kavru://localhost/");
   EXPECT_NE(first.body, second.body);
   EXPECT_NE(*first.headers.find("Content-Security-Policy"), *second.headers.find("Content-Security-Policy"));
 }
 
 TEST(ServeLocalRequestPolicy, WithoutAConfiguredPolicyThePageIsSentAsStored) {
   SecurityConfig no_policy;
-  const LocalResponse response =
+  const SchemeResponse response =
       serve_local_request("kavru://localhost/", kOrigin, compiled_asset_table(), no_policy);
   EXPECT_EQ(response.body, read_source_file("dist/index.html"));
   EXPECT_EQ(response.headers.find("Content-Security-Policy"), nullptr);
@@ -112,7 +112,7 @@ TEST(ServeLocalRequestPolicy, WithoutAConfiguredPolicyThePageIsSentAsStored) {
 TEST(ServeLocalRequestFailure, CorruptOfflinePageIsNotFound) {
   AssetTable corrupt;
   corrupt.compressed_pages.emplace("/index.html", "this is not a brotli stream");
-  const LocalResponse response = serve("kavru://localhost/a/b/c", corrupt);
+  const SchemeResponse response = serve("kavru://localhost/a/b/c", corrupt);
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.body, "asset not found: a/b/c");
   EXPECT_EQ(*response.headers.find("Content-Type"), "text/plain");
@@ -121,7 +121,7 @@ TEST(ServeLocalRequestFailure, CorruptOfflinePageIsNotFound) {
 }
 
 TEST(ServeLocalRequestFailure, RootOfAnEmptyTableNamesIndexHtml) {
-  const LocalResponse response = serve("kavru://localhost/", AssetTable{});
+  const SchemeResponse response = serve("kavru://localhost/", AssetTable{});
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(response.body, "asset not found: index.html");
 }
@@ -130,7 +130,7 @@ TEST(ServeLocalRequestFailure, TruncatedEntryFallsBackToTheOfflinePage) {
   AssetTable table = compiled_asset_table();
   const std::string_view script = table.compressed_pages.at("/retry.js");
   table.compressed_pages["/retry.js"] = script.substr(0, script.size() - 3);
-  const LocalResponse response = serve("kavru://localhost/retry.js", table);
+  const SchemeResponse response = serve("kavru://localhost/retry.js", table);
   EXPECT_EQ(response.status, 200);
   EXPECT_TRUE(is_offline_page(response.body));
   EXPECT_EQ(*response.headers.find("Content-Type"), "text/html");
@@ -139,7 +139,7 @@ TEST(ServeLocalRequestFailure, TruncatedEntryFallsBackToTheOfflinePage) {
 TEST(ServeLocalRequestFailure, InvalidHeaderValueIsAnsweredWith500) {
   SecurityConfig security = app_config().security;
   security.extra_headers["X-Broken"] = "a\r\nb";
-  const LocalResponse response =
+  const SchemeResponse response =
       serve_local_request("kavru://localhost/retry.js", kOrigin, compiled_asset_table(), security);
   EXPECT_EQ(response.status, 500);
   EXPECT_EQ(*response.headers.find("Content-Type"), "text/plain");

@@ -1,0 +1,42 @@
+#pragma once
+// The GTK and WebKit side of WindowHost: the core's window calls carried out
+// on the program's window.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/window_host.h"
+
+namespace kavru::gtk {
+
+class MainWindow;
+struct ShellState;
+
+class GtkWindowHost final : public WindowHost {
+ public:
+  explicit GtkWindowHost(ShellState& shell) : shell_(shell) {}
+
+  // The live window whose web view carries `label`, or nullptr.
+  MainWindow* find(std::string_view label) const;
+
+  bool has_webview(std::string_view label) const override;
+  void run_script(std::string_view label, std::string script) override;
+  void set_zoom(std::string_view label, double level) override;
+  DragStart start_dragging(std::string_view label) override;
+  void toggle_maximize(std::string_view label) override;
+  void print(std::string label, std::function<void(PrintEnd)> done) override;
+
+ private:
+  struct PrintJob;
+  void run_print(PrintJob& job);
+
+  ShellState& shell_;
+  // The application's shared page setup, made at the first print.
+  GObjectPtr<GtkPageSetup> page_setup_;
+  GObjectPtr<GtkPrintSettings> print_settings_;
+};
+
+}  // namespace kavru::gtk
