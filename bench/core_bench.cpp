@@ -58,7 +58,7 @@ void BM_AdmitLongUrl(benchmark::State& state) {
   for (auto _ : state) {
     auto url = parse_absolute_url(address);
     auto grants = find_grants(table, "plugin:webview|print", "main", "main",
-                              {RequestOrigin::Kind::remote, url->serialized});
+                              {RequestOrigin::Kind::remote, &url->address});
     if (!grants) state.SkipWithError("the address was not admitted");
     benchmark::DoNotOptimize(grants);
   }

@@ -80,9 +80,8 @@ void admit_invocation(AdmissionEnv& env, std::string_view webview_label, const W
     return;
   }
 
-  RequestOrigin origin{origin_kind, origin_kind == RequestOrigin::Kind::remote
-                                        ? request.url.serialized
-                                        : std::string()};
+  RequestOrigin origin{origin_kind,
+                       origin_kind == RequestOrigin::Kind::remote ? &request.url.address : nullptr};
 
   std::optional<std::vector<CommandGrant>> grants;
   std::string window_label;

@@ -5,7 +5,6 @@
 
 #include "common/http_fields.h"
 #include "common/text_decoding.h"
-#include "shell/acl/url.h"
 
 namespace kavru {
 
@@ -28,8 +27,9 @@ std::optional<ParsedUrl> parse_absolute_url(std::string_view text) {
   if (!parsed) return std::nullopt;
   // Hosts of custom schemes are opaque and keep their case; origins compare
   // them case-insensitively all the same.
-  return ParsedUrl{parsed->scheme, lowered(parsed->host.value_or("")), parsed->port,
-                   url::serialize(*parsed)};
+  ParsedUrl out{parsed->scheme, lowered(parsed->host.value_or("")), parsed->port, {}};
+  out.address = std::move(*parsed);
+  return out;
 }
 
 std::string percent_decode_lossy(std::string_view text) {

@@ -8,6 +8,8 @@
 
 #include "common/http_fields.h"
 
+#include "shell/acl/url.h"
+
 namespace kavru {
 
 // An absolute URL, split into the parts origin classification needs.
@@ -15,7 +17,7 @@ struct ParsedUrl {
   std::string scheme;  // lower case
   std::string host;    // lower case; empty when there is no authority
   std::optional<std::uint16_t> port;  // absent when not given or the scheme's default
-  std::string serialized;
+  url::Url address;                   // the whole URL, as origin rules match it
 };
 std::optional<ParsedUrl> parse_absolute_url(std::string_view text);
 

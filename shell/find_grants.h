@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/capability_table.h"
+#include "shell/acl/url.h"
 
 namespace kavru {
 
@@ -13,7 +14,10 @@ namespace kavru {
 struct RequestOrigin {
   enum class Kind { local, remote };
   Kind kind = Kind::local;
-  std::string url;  // remote only, serialised
+  // Remote only: the page address, parsed once by the caller and matched
+  // against every rule (page script can make it megabytes long). It must
+  // outlive the lookup.
+  const url::Url* url = nullptr;
 };
 
 // The grants that admit `command` for these labels and origin, in stored

@@ -22,7 +22,8 @@ bool is_network_failure(LoadError error) {
       constexpr std::array codes{io_code::timed_out,          io_code::host_not_found,
                                  io_code::host_unreachable,   io_code::network_unreachable,
                                  io_code::connection_refused, io_code::proxy_failed,
-                                 io_code::connection_closed,  io_code::not_connected};
+                                 io_code::connection_closed,  io_code::not_connected,
+                                 io_code::partial_input};
       return std::ranges::find(codes, error.code) != codes.end();
     }
     case ErrorDomain::resolver:

@@ -22,6 +22,7 @@ inline constexpr int timed_out = 24;
 inline constexpr int host_not_found = 28;
 inline constexpr int host_unreachable = 37;
 inline constexpr int network_unreachable = 38;
+inline constexpr int partial_input = 34;  // closed before a whole answer came
 inline constexpr int connection_refused = 39;
 inline constexpr int proxy_failed = 40;
 inline constexpr int connection_closed = 44;

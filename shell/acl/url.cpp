@@ -1,7 +1,6 @@
 #include "shell/acl/url.h"
 
-#include <algorithm>
-
+#include "common/text_decoding.h"
 #include "shell/acl/url_host.h"
 #include "shell/acl/url_text.h"
 
@@ -16,13 +15,14 @@ enum class State {
 
 constexpr char32_t kEof = 0xFFFFFFFF;
 
-bool is_windows_drive_letter(std::u32string_view s) {
-  return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) &&
+         (s[1] == ':' || s[1] == '|');
 }
 bool is_normalized_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
 }
-bool starts_with_windows_drive_letter(std::u32string_view s) {
+bool starts_with_windows_drive_letter(std::string_view s) {
   if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
   return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
 }
@@ -39,10 +39,47 @@ bool is_double_dot(std::string_view s) {
   return s == ".." || iequals(s, ".%2e") || iequals(s, "%2e.") || iequals(s, "%2e%2e");
 }
 
+// The first segment of a path that is no opaque path.
+std::string_view first_segment(std::string_view path) {
+  if (path.empty()) return {};
+  return path.substr(1, path.find('/', 1) - 1);
+}
+
 void shorten_path(Url& url) {
-  if (url.scheme == "file" && url.path.size() == 1 && is_normalized_windows_drive_letter(url.path[0]))
+  if (url.scheme == "file" && !url.path.empty() && url.path.find('/', 1) == std::string::npos &&
+      is_normalized_windows_drive_letter(first_segment(url.path)))
     return;
-  if (!url.path.empty()) url.path.pop_back();
+  if (!url.path.empty()) url.path.erase(url.path.rfind('/'));
+}
+
+void append_segment(Url& url, std::string_view segment) {
+  url.path += '/';
+  url.path += segment;
+}
+
+// What the parser reads: valid UTF-8 (each invalid sequence read as U+FFFD,
+// before anything else, as a browser decodes the text first), without the
+// leading and trailing C0 controls and spaces unless a setter parses it, and
+// without tabs and newlines. `storage` holds it only when it differs from
+// `utf8`. Every character the parser looks for is ASCII, and no byte of a
+// longer UTF-8 sequence is ASCII, so it then reads byte by byte.
+std::string_view prepared_input(std::string_view utf8, bool trim, std::string& storage) {
+  std::string_view input = valid_utf8(utf8, storage);
+  if (trim) {
+    while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20)
+      input.remove_prefix(1);
+    while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20)
+      input.remove_suffix(1);
+  }
+  constexpr auto npos = std::string_view::npos;
+  if (input.find('\t') == npos && input.find('\n') == npos && input.find('\r') == npos)
+    return input;
+  std::string kept;
+  kept.reserve(input.size());
+  for (char c : input)
+    if (c != '\t' && c != '\n' && c != '\r') kept.push_back(c);
+  storage = std::move(kept);
+  return storage;
 }
 
 State to_state(StartState s) {
@@ -62,33 +99,24 @@ State to_state(StartState s) {
 // the end of the component, as the setters require.
 bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional<State> override) {
   if (utf8.size() > kUrlLengthLimit) return false;
-  std::u32string input = to_code_points(utf8);
-  {
-    std::size_t begin = 0, end = input.size();
-    if (!override) {
-      while (begin < end && input[begin] <= 0x20) ++begin;
-      while (end > begin && input[end - 1] <= 0x20) --end;
-    }
-    // In place: a long URL is copied as few times as possible.
-    auto kept = std::remove_if(input.begin() + static_cast<long>(begin),
-                               input.begin() + static_cast<long>(end),
-                               [](char32_t c) { return c == '\t' || c == '\n' || c == '\r'; });
-    input.erase(kept, input.end());
-    input.erase(0, begin);
-  }
+  std::string storage;
+  const std::string_view input = prepared_input(utf8, !override, storage);
   State state = override.value_or(State::SchemeStart);
-  std::u32string buffer;
-  buffer.reserve(input.size());
+  std::string buffer;
   bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
   auto special = [&] { return is_special_scheme(url.scheme); };
   const long n = static_cast<long>(input.size());
   for (long p = 0;; ++p) {
-    char32_t c = p < n ? input[p] : kEof;
-    auto remaining_starts_with = [&](char32_t x) { return p + 1 < n && input[p + 1] == x; };
+    const char32_t c = p < n ? static_cast<unsigned char>(input[p]) : kEof;
+    auto take = [&] { buffer.push_back(static_cast<char>(c)); };
+    auto rest = [&](long stop) {
+      return input.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(stop - p));
+    };
+    auto remaining_starts_with = [&](char x) { return p + 1 < n && input[p + 1] == x; };
     switch (state) {
       case State::SchemeStart:
         if (is_ascii_alpha(c)) {
-          buffer.push_back(ascii_lower(c));
+          buffer.push_back(static_cast<char>(ascii_lower(c)));
           state = State::Scheme;
         } else if (!override) {
           state = State::NoScheme;
@@ -99,9 +127,9 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
         break;
       case State::Scheme:
         if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
-          buffer.push_back(ascii_lower(c));
+          buffer.push_back(static_cast<char>(ascii_lower(c)));
         } else if (c == ':') {
-          std::string scheme = to_utf8(buffer);
+          std::string scheme = buffer;
           if (override) {
             if (is_special_scheme(url.scheme) != is_special_scheme(scheme)) return true;
             if ((!url.username.empty() || !url.password.empty() || url.port) && scheme == "file")
@@ -125,7 +153,7 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
             ++p;
           } else {
             url.has_opaque_path = true;
-            url.path = {""};
+            url.path.clear();
             state = State::OpaquePath;
           }
         } else if (!override) {
@@ -219,16 +247,17 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
         break;
       case State::Authority:
         if (c == '@') {
-          if (at_sign_seen) buffer.insert(0, U"%40");
+          if (at_sign_seen) buffer.insert(0, "%40");
           at_sign_seen = true;
-          for (char32_t b : buffer) {
-            if (b == ':' && !password_token_seen) {
-              password_token_seen = true;
-              continue;
-            }
-            append_percent_encoded(password_token_seen ? url.password : url.username, b,
-                                   EncodeSet::Userinfo);
+          std::string_view userinfo = buffer;
+          if (!password_token_seen) {
+            // The first ":" ends the username; any later one is the password's.
+            const std::size_t colon = userinfo.find(':');
+            append_percent_encoded(url.username, userinfo.substr(0, colon), EncodeSet::Userinfo);
+            password_token_seen = colon != std::string_view::npos;
+            userinfo = password_token_seen ? userinfo.substr(colon + 1) : std::string_view();
           }
+          append_percent_encoded(url.password, userinfo, EncodeSet::Userinfo);
           buffer.clear();
         } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
           if (at_sign_seen && buffer.empty()) return false;
@@ -236,7 +265,7 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           buffer.clear();
           state = State::Host;
         } else {
-          buffer.push_back(c);
+          take();
         }
         break;
       case State::Host:
@@ -267,18 +296,18 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
         } else {
           if (c == '[') inside_brackets = true;
           if (c == ']') inside_brackets = false;
-          buffer.push_back(c);
+          take();
         }
         break;
       case State::Port:
         if (is_ascii_digit(c)) {
-          buffer.push_back(c);
+          take();
         } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\') ||
                    override) {
           if (!buffer.empty()) {
             unsigned long value = 0;
-            for (char32_t d : buffer) {
-              value = value * 10 + (d - '0');
+            for (char d : buffer) {
+              value = value * 10 + static_cast<unsigned long>(d - '0');
               if (value > 65535) return false;
             }
             auto port = static_cast<std::uint16_t>(value);
@@ -311,7 +340,7 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
             state = State::Fragment;
           } else if (c != kEof) {
             url.query.reset();
-            if (!starts_with_windows_drive_letter(std::u32string_view(input).substr(p)))
+            if (!starts_with_windows_drive_letter(input.substr(static_cast<std::size_t>(p))))
               shorten_path(url);
             else
               url.path.clear();
@@ -329,9 +358,9 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
         } else {
           if (base && base->scheme == "file") {
             url.host = base->host;
-            if (!starts_with_windows_drive_letter(std::u32string_view(input).substr(p)) &&
-                !base->path.empty() && is_normalized_windows_drive_letter(base->path[0]))
-              url.path.push_back(base->path[0]);
+            if (!starts_with_windows_drive_letter(input.substr(static_cast<std::size_t>(p))) &&
+                is_normalized_windows_drive_letter(first_segment(base->path)))
+              append_segment(url, first_segment(base->path));
           }
           state = State::Path;
           --p;
@@ -355,7 +384,7 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
             state = State::PathStart;
           }
         } else {
-          buffer.push_back(c);
+          take();
         }
         break;
       case State::PathStart:
@@ -372,23 +401,22 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           state = State::Path;
           if (c != '/') --p;
         } else if (override && !url.host) {
-          url.path.emplace_back();
+          url.path += '/';
         }
         break;
       case State::Path:
         if (c == kEof || c == '/' || (c == '\\' && special()) ||
             (!override && (c == '?' || c == '#'))) {
-          std::string segment = to_utf8(buffer);
           bool slash = c == '/' || (special() && c == '\\');
-          if (is_double_dot(segment)) {
+          if (is_double_dot(buffer)) {
             shorten_path(url);
-            if (!slash) url.path.emplace_back();
-          } else if (is_single_dot(segment) && !slash) {
-            url.path.emplace_back();
-          } else if (!is_single_dot(segment)) {
+            if (!slash) url.path += '/';
+          } else if (is_single_dot(buffer) && !slash) {
+            url.path += '/';
+          } else if (!is_single_dot(buffer)) {
             if (url.scheme == "file" && url.path.empty() && is_windows_drive_letter(buffer))
-              segment[1] = ':';
-            url.path.push_back(std::move(segment));
+              buffer[1] = ':';
+            append_segment(url, buffer);
           }
           buffer.clear();
           if (c == '?') {
@@ -400,21 +428,20 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           }
         } else if (!in_encode_set(c, EncodeSet::Path)) {
           // The run of plain characters this one starts, in one step.
-          std::size_t stop = static_cast<std::size_t>(p) + 1;
-          while (stop < input.size() && input[stop] != '/' && input[stop] != '\\' &&
-                 !in_encode_set(input[stop], EncodeSet::Path))
+          long stop = p + 1;
+          while (stop < n && input[stop] != '/' && input[stop] != '\\' &&
+                 !in_encode_set(static_cast<unsigned char>(input[stop]), EncodeSet::Path))
             ++stop;
-          buffer.append(input, static_cast<std::size_t>(p), stop - static_cast<std::size_t>(p));
-          p = static_cast<long>(stop) - 1;
+          buffer += rest(stop);
+          p = stop - 1;
         } else {
-          // "%XX" triplets are ASCII: their bytes are their code points.
-          std::string encoded;
-          append_percent_encoded(encoded, c, EncodeSet::Path);
-          buffer.append(encoded.begin(), encoded.end());
+          // The whole character, however many bytes it takes.
+          const Utf8Step step = read_utf8(input, static_cast<std::size_t>(p));
+          append_percent_encoded(buffer, step.code_point, EncodeSet::Path);
+          p += static_cast<long>(step.length) - 1;
         }
         break;
       case State::OpaquePath:
-        if (url.path.empty()) url.path.emplace_back();
         if (c == '?') {
           url.query = "";
           state = State::Query;
@@ -424,16 +451,18 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
         } else if (c == ' ' && (remaining_starts_with('?') || remaining_starts_with('#'))) {
           // Kept as a space it would be trimmed off the end of the path
           // whenever the query and fragment are removed.
-          url.path[0] += "%20";
+          url.path += "%20";
         } else if (c != kEof) {
-          append_percent_encoded(url.path[0], c, EncodeSet::C0Control);
+          // Up to the next character that needs a look of its own, in one step.
+          long stop = p + 1;
+          while (stop < n && input[stop] != '?' && input[stop] != '#' && input[stop] != ' ') ++stop;
+          append_percent_encoded(url.path, rest(stop), EncodeSet::C0Control);
+          p = stop - 1;
         }
         break;
       case State::Query:
+        if (!url.query) url.query = "";
         if ((!override && c == '#') || c == kEof) {
-          if (!url.query) url.query = "";
-          *url.query += percent_encode(buffer, special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
-          buffer.clear();
           if (c == '#') {
             url.fragment = "";
             state = State::Fragment;
@@ -441,18 +470,19 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
         } else {
           // The rest of the query is taken in one step: it may be most of a
           // long address.
-          const std::size_t stop =
-              override ? input.size() : std::min(input.size(), input.find('#', p));
-          buffer.append(input, static_cast<std::size_t>(p), stop - static_cast<std::size_t>(p));
-          p = static_cast<long>(stop) - 1;
+          const std::size_t hash =
+              override ? std::string_view::npos : input.find('#', static_cast<std::size_t>(p));
+          const long stop = hash == std::string_view::npos ? n : static_cast<long>(hash);
+          append_percent_encoded(*url.query, rest(stop),
+                                 special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+          p = stop - 1;
         }
         break;
       case State::Fragment:
         if (c != kEof) {
           if (!url.fragment) url.fragment = "";
           // The fragment runs to the end of the input.
-          *url.fragment +=
-              percent_encode(std::u32string_view(input).substr(p), EncodeSet::Fragment);
+          append_percent_encoded(*url.fragment, rest(n), EncodeSet::Fragment);
           p = n - 1;
         }
         break;
@@ -482,24 +512,23 @@ std::optional<Url> parse(std::string_view input, const Url* base) {
 }
 
 bool parse_into(std::string_view input, Url& url, StartState start) {
+  // As the pathname setter: an opaque path is never turned into segments, nor
+  // segments into an opaque path.
+  if (start == StartState::PathStart && url.has_opaque_path) return false;
+  if (start == StartState::OpaquePath && !url.has_opaque_path) return false;
   return basic_parse(input, url, nullptr, to_state(start));
 }
 
-std::string serialize_path(const Url& url) {
-  if (url.has_opaque_path) return url.path.empty() ? std::string() : url.path[0];
-  std::size_t length = 0;
-  for (const auto& segment : url.path) length += segment.size() + 1;
-  std::string out;
-  out.reserve(length);
-  for (const auto& segment : url.path) {
-    out += '/';
-    out += segment;
-  }
-  return out;
-}
+std::string serialize_path(const Url& url) { return url.path; }
 
 std::string serialize(const Url& url) {
-  std::string out = url.scheme + ":";
+  std::string out;
+  // A long address is written once, not regrown.
+  out.reserve(url.scheme.size() + url.username.size() + url.password.size() +
+              url.host.value_or("").size() + url.path.size() + url.query.value_or("").size() +
+              url.fragment.value_or("").size() + 16);
+  out += url.scheme;
+  out += ':';
   if (url.host) {
     out += "//";
     if (!url.username.empty() || !url.password.empty()) {
@@ -509,21 +538,22 @@ std::string serialize(const Url& url) {
     }
     out += *url.host;
     if (url.port) out += ":" + std::to_string(*url.port);
-  } else if (!url.has_opaque_path && url.path.size() > 1 && url.path[0].empty()) {
+  } else if (!url.has_opaque_path && url.path.starts_with("//")) {
+    // A path whose first segment is empty would read back as a host.
     out += "/.";
   }
-  out += serialize_path(url);
+  out += url.path;
   if (url.query) out += "?" + *url.query;
   if (url.fragment) out += "#" + *url.fragment;
   return out;
 }
 
 void set_username(Url& url, std::string_view value) {
-  url.username = percent_encode(to_code_points(value), EncodeSet::Userinfo);
+  url.username = percent_encode(value, EncodeSet::Userinfo);
 }
 
 void set_password(Url& url, std::string_view value) {
-  url.password = percent_encode(to_code_points(value), EncodeSet::Userinfo);
+  url.password = percent_encode(value, EncodeSet::Userinfo);
 }
 
 }  // namespace kavru::url

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kavru::url {
 
@@ -18,7 +17,10 @@ struct Url {
   std::optional<std::string> host;  // serialized form
   std::optional<std::uint16_t> port;
   bool has_opaque_path = false;
-  std::vector<std::string> path;  // one element when the path is opaque
+  // The path as it serializes: each segment after a "/" ("" when there is
+  // none), or the whole opaque path. One string, not a list of segments: a
+  // long address has hundreds of thousands of them.
+  std::string path;
   std::optional<std::string> query;
   std::optional<std::string> fragment;
 };
@@ -35,7 +37,8 @@ inline constexpr std::size_t kUrlLengthLimit = std::size_t{2} << 20;
 std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 
 // Parses `input` into one part of an existing URL, as the component setters do.
-// False when the input is rejected.
+// False when the input is rejected, and for a path start that does not fit the
+// URL: PathStart when its path is opaque, OpaquePath when it is not.
 bool parse_into(std::string_view input, Url& url, StartState start);
 
 std::string serialize(const Url& url);

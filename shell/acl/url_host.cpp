@@ -99,12 +99,16 @@ std::optional<std::string> parse_ipv4(std::u32string_view in) {
   return out;
 }
 
-std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::u32string_view in) {
+// Every character an address may hold is ASCII, so it is read byte by byte:
+// a byte of a longer UTF-8 sequence fails the same checks its character would.
+std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view in) {
   std::array<std::uint16_t, 8> address{};
   int piece = 0;
   int compress = -1;
   std::size_t p = 0;
-  auto at = [&](std::size_t i) -> char32_t { return i < in.size() ? in[i] : 0xFFFFFFFF; };
+  auto at = [&](std::size_t i) -> char32_t {
+    return i < in.size() ? static_cast<unsigned char>(in[i]) : 0xFFFFFFFF;
+  };
   if (at(p) == ':') {
     if (at(p + 1) != ':') return std::nullopt;
     p += 2;
@@ -248,7 +252,7 @@ std::optional<std::string> domain_to_ascii(std::u32string_view domain) {
 
 }  // namespace
 
-std::optional<std::string> parse_host(std::u32string_view input, bool is_opaque) {
+std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
   if (!input.empty() && input[0] == '[') {
     if (input.back() != ']') return std::nullopt;
     auto address = parse_ipv6(input.substr(1, input.size() - 2));
@@ -256,11 +260,12 @@ std::optional<std::string> parse_host(std::u32string_view input, bool is_opaque)
     return serialize_ipv6(*address);
   }
   if (is_opaque) {
-    for (char32_t c : input)
-      if (c != '%' && is_forbidden_host(c)) return std::nullopt;
+    // Forbidden characters are all ASCII; no byte of a longer sequence is one.
+    for (char c : input)
+      if (c != '%' && is_forbidden_host(static_cast<unsigned char>(c))) return std::nullopt;
     return percent_encode(input, EncodeSet::C0Control);
   }
-  auto domain = to_code_points(kavru::percent_decode(to_utf8(input)));
+  auto domain = to_code_points(kavru::percent_decode(input));
   auto ascii = domain_to_ascii(domain);
   if (!ascii) return std::nullopt;
   auto ascii_cps = to_code_points(*ascii);

@@ -7,7 +7,7 @@
 
 namespace kavru::url {
 
-// The serialized host, or nullopt when `input` is not a valid host.
-std::optional<std::string> parse_host(std::u32string_view input, bool is_opaque);
+// The serialized host, or nullopt when `input` (valid UTF-8) is not a valid host.
+std::optional<std::string> parse_host(std::string_view input, bool is_opaque);
 
 }  // namespace kavru::url

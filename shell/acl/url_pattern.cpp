@@ -83,6 +83,17 @@ UrlPatternCompileResult guarded_build(const UrlPatternInit& init, UrlPatternCase
   }
 }
 
+// What each component of `parsed` reads as, indexed like kUrlComponents;
+// `port` holds the port's text.
+std::array<std::string_view, 8> component_values(const url::Url& parsed, std::string& port) {
+  auto or_empty = [](const std::optional<std::string>& value) {
+    return value ? std::string_view(*value) : std::string_view();
+  };
+  port = parsed.port ? std::to_string(*parsed.port) : std::string();
+  return {parsed.scheme, parsed.username, parsed.password,        or_empty(parsed.host),
+          port,          parsed.path,     or_empty(parsed.query), or_empty(parsed.fragment)};
+}
+
 // The input's value for each component, or nullopt when it is no URL.
 std::optional<UrlPatternInit> input_values(const UrlPatternInput& input,
                                            std::optional<std::string_view> base_url) {
@@ -100,15 +111,10 @@ std::optional<UrlPatternInit> input_values(const UrlPatternInput& input,
   }
   auto parsed = url::parse(std::get<std::string>(input), base ? &*base : nullptr);
   if (!parsed) return std::nullopt;
+  std::string port;
+  const auto views = component_values(*parsed, port);
   UrlPatternInit values;
-  values.protocol = parsed->scheme;
-  values.username = parsed->username;
-  values.password = parsed->password;
-  values.hostname = parsed->host.value_or("");
-  values.port = parsed->port ? std::to_string(*parsed->port) : std::string();
-  values.pathname = url::serialize_path(*parsed);
-  values.search = parsed->query.value_or("");
-  values.hash = parsed->fragment.value_or("");
+  for (UrlComponent c : kUrlComponents) values[c] = std::string(views[static_cast<std::size_t>(c)]);
   return values;
 }
 
@@ -193,7 +199,23 @@ UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher, const Ur
 }
 
 bool url_pattern_matches(const UrlPatternMatcher& matcher, std::string_view url) {
-  return url_pattern_exec(matcher, std::string(url)).match.has_value();
+  auto parsed = url::parse(url);
+  return parsed && url_pattern_matches(matcher, *parsed);
+}
+
+bool url_pattern_matches(const UrlPatternMatcher& matcher, const url::Url& url) {
+  std::string port;
+  const auto values = component_values(url, port);
+  for (UrlComponent c : kUrlComponents) {
+    try {
+      if (!url_pattern::component_matches(matcher[c], values[static_cast<std::size_t>(c)]))
+        return false;
+    } catch (const std::exception&) {
+      // As in exec: a pattern that cannot be evaluated matches nothing.
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace kavru

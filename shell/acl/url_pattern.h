@@ -11,6 +11,10 @@
 
 namespace kavru {
 
+namespace url {
+struct Url;
+}
+
 class UrlPatternMatcher;
 
 // The eight URL components a pattern has, in the standard's order.
@@ -89,5 +93,8 @@ UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher, const Ur
 
 // Whether `url` (an absolute URL) matches.
 bool url_pattern_matches(const UrlPatternMatcher& matcher, std::string_view url);
+// Whether an already parsed URL matches: admission parses the page address
+// once and matches that, however many rules it is held to.
+bool url_pattern_matches(const UrlPatternMatcher& matcher, const url::Url& url);
 
 }  // namespace kavru

@@ -43,18 +43,19 @@ std::optional<Component::Literal> literal_form(const std::vector<Part>& parts,
   return literal;
 }
 
-std::optional<std::vector<std::optional<std::string>>> exec_literal(
-    const Component::Literal& literal, std::string_view input) {
-  if (!literal.then_anything) {
-    if (input != literal.text) return std::nullopt;
-    return std::vector<std::optional<std::string>>{};
-  }
-  if (input.substr(0, literal.text.size()) != literal.text) return std::nullopt;
+bool literal_matches(const Component::Literal& literal, std::string_view input) {
+  if (!literal.then_anything) return input == literal.text;
+  if (!input.starts_with(literal.text)) return false;
   std::string_view rest = input.substr(literal.text.size());
   // As the expression's ".", which stops at line terminators.
-  if (rest.find('\n') != std::string_view::npos || rest.find('\r') != std::string_view::npos)
-    return std::nullopt;
-  return std::vector<std::optional<std::string>>{std::string(rest)};
+  return rest.find('\n') == std::string_view::npos && rest.find('\r') == std::string_view::npos;
+}
+
+std::optional<std::vector<std::optional<std::string>>> exec_literal(
+    const Component::Literal& literal, std::string_view input) {
+  if (!literal_matches(literal, input)) return std::nullopt;
+  if (!literal.then_anything) return std::vector<std::optional<std::string>>{};
+  return std::vector<std::optional<std::string>>{std::string(input.substr(literal.text.size()))};
 }
 
 }  // namespace
@@ -116,6 +117,11 @@ std::optional<std::vector<std::optional<std::string>>> exec_component(const Comp
     else groups.emplace_back(std::nullopt);
   }
   return groups;
+}
+
+bool component_matches(const Component& component, std::string_view input) {
+  if (component.literal) return literal_matches(*component.literal, input);
+  return std::regex_match(input.begin(), input.end(), component.regexp);
 }
 
 bool matches_special_scheme(const Component& protocol) {

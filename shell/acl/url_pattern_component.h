@@ -37,6 +37,10 @@ Component compile_component(std::string_view input, const Canonicalizer& canonic
 std::optional<std::vector<std::optional<std::string>>> exec_component(const Component& component,
                                                                        std::string_view input);
 
+// Whether `input` matches, without copying out what the groups captured.
+// Throws what the regular expression engine throws.
+bool component_matches(const Component& component, std::string_view input);
+
 bool matches_special_scheme(const Component& protocol);
 
 }  // namespace kavru::url_pattern

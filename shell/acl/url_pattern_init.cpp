@@ -105,7 +105,7 @@ std::string canonicalize_opaque_pathname(std::string_view value) {
   if (value.empty()) return {};
   url::Url dummy;
   dummy.has_opaque_path = true;
-  dummy.path = {""};
+  dummy.path.clear();
   if (!url::parse_into(value, dummy, url::StartState::OpaquePath)) reject("pathname", value);
   return url::serialize_path(dummy);
 }

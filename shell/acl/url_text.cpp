@@ -1,8 +1,6 @@
 #include "shell/acl/url_text.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
 
 #include "common/text_decoding.h"
 
@@ -26,6 +24,24 @@ std::u32string to_code_points(std::string_view s) {
   }
   out.resize(written);
   return out;
+}
+
+std::string_view valid_utf8(std::string_view utf8, std::string& storage) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Step step = read_utf8(utf8, i);
+    // U+FFFD is either written as such or stands for an invalid sequence.
+    if (step.code_point == 0xFFFD && utf8.substr(i, step.length) != kReplacement) {
+      storage = utf8_lossy(utf8);
+      return storage;
+    }
+    i += step.length;
+  }
+  return utf8;
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -64,40 +80,6 @@ std::string to_utf8(std::u32string_view cps) {
   return out;
 }
 
-namespace {
-
-constexpr bool encodes(char32_t c, EncodeSet set) {
-  if (c < 0x20 || c > 0x7E) return true;
-  if (set == EncodeSet::C0Control) return false;
-  if (set == EncodeSet::Fragment) return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
-  bool query = c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
-  if (set == EncodeSet::Query) return query;
-  if (set == EncodeSet::SpecialQuery) return query || c == '\'';
-  bool path = query || c == '?' || c == '^' || c == '`' || c == '{' || c == '}';
-  if (set == EncodeSet::Path) return path;
-  bool userinfo = path || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
-                  (c >= '[' && c <= '^') || c == '|';
-  if (set == EncodeSet::Userinfo) return userinfo;
-  return userinfo || c == '$' || c == '%' || c == '&' || c == '+' || c == ',';
-}
-
-// Bit `set` of entry `c`: whether that set encodes the ASCII character `c`.
-constexpr auto kEncodeTable = [] {
-  std::array<std::uint8_t, 0x80> table{};
-  for (char32_t c = 0; c < 0x80; ++c) {
-    for (int set = 0; set <= static_cast<int>(EncodeSet::Component); ++set) {
-      if (encodes(c, static_cast<EncodeSet>(set))) table[c] |= static_cast<std::uint8_t>(1u << set);
-    }
-  }
-  return table;
-}();
-
-}  // namespace
-
-bool in_encode_set(char32_t c, EncodeSet set) {
-  return c >= 0x80 || ((kEncodeTable[c] >> static_cast<int>(set)) & 1) != 0;
-}
-
 void append_percent_encoded(std::string& out, char32_t c, EncodeSet set) {
   if (!in_encode_set(c, set)) {
     out.push_back(static_cast<char>(c));
@@ -113,21 +95,23 @@ void append_percent_encoded(std::string& out, char32_t c, EncodeSet set) {
   }
 }
 
-std::string percent_encode(std::u32string_view input, EncodeSet set) {
-  std::string out;
-  out.reserve(input.size());
-  for (std::size_t i = 0; i < input.size();) {
+void append_percent_encoded(std::string& out, std::string_view utf8, EncodeSet set) {
+  for (std::size_t i = 0; i < utf8.size();) {
     // A run that needs no encoding, most of any URL, is copied in one go.
     std::size_t end = i;
-    while (end < input.size() && !in_encode_set(input[end], set)) ++end;
-    const std::size_t old = out.size();
-    out.resize(old + (end - i));
-    std::transform(input.begin() + static_cast<long>(i), input.begin() + static_cast<long>(end),
-                   out.begin() + static_cast<long>(old),
-                   [](char32_t c) { return static_cast<char>(c); });
-    if (end < input.size()) append_percent_encoded(out, input[end++], set);
-    i = end;
+    while (end < utf8.size() && !in_encode_set(static_cast<unsigned char>(utf8[end]), set)) ++end;
+    out.append(utf8, i, end - i);
+    if (end == utf8.size()) break;
+    const Utf8Step step = read_utf8(utf8, end);
+    append_percent_encoded(out, step.code_point, set);
+    i = end + step.length;
   }
+}
+
+std::string percent_encode(std::string_view utf8, EncodeSet set) {
+  std::string out;
+  out.reserve(utf8.size());
+  append_percent_encoded(out, utf8, set);
   return out;
 }
 

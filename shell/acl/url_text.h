@@ -1,6 +1,8 @@
 #pragma once
 // Text helpers shared by the URL parser and the URL pattern compiler: UTF-8
 // to code points and back, and percent-encoding.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,11 +13,49 @@ std::u32string to_code_points(std::string_view utf8);
 std::string to_utf8(std::u32string_view code_points);
 void append_utf8(std::string& out, char32_t code_point);
 
+// `utf8` itself when it is valid UTF-8; otherwise a copy in `storage` with
+// each invalid sequence replaced by U+FFFD, as a browser would see it.
+std::string_view valid_utf8(std::string_view utf8, std::string& storage);
+
 // Which code points a URL component must percent-encode.
 enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo, Component };
-bool in_encode_set(char32_t c, EncodeSet set);
+
+namespace detail {
+constexpr bool encodes(char32_t c, EncodeSet set) {
+  if (c < 0x20 || c > 0x7E) return true;
+  if (set == EncodeSet::C0Control) return false;
+  if (set == EncodeSet::Fragment) return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
+  bool query = c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
+  if (set == EncodeSet::Query) return query;
+  if (set == EncodeSet::SpecialQuery) return query || c == '\'';
+  bool path = query || c == '?' || c == '^' || c == '`' || c == '{' || c == '}';
+  if (set == EncodeSet::Path) return path;
+  bool userinfo = path || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
+                  (c >= '[' && c <= '^') || c == '|';
+  if (set == EncodeSet::Userinfo) return userinfo;
+  return userinfo || c == '$' || c == '%' || c == '&' || c == '+' || c == ',';
+}
+
+// Bit `set` of entry `c`: whether that set encodes the ASCII character `c`.
+inline constexpr auto kEncodeTable = [] {
+  std::array<std::uint8_t, 0x80> table{};
+  for (char32_t c = 0; c < 0x80; ++c) {
+    for (int set = 0; set <= static_cast<int>(EncodeSet::Component); ++set) {
+      if (encodes(c, static_cast<EncodeSet>(set))) table[c] |= static_cast<std::uint8_t>(1u << set);
+    }
+  }
+  return table;
+}();
+}  // namespace detail
+
+// Inline: the parser asks this for every character of a long URL.
+inline bool in_encode_set(char32_t c, EncodeSet set) {
+  return c >= 0x80 || ((detail::kEncodeTable[c] >> static_cast<int>(set)) & 1) != 0;
+}
 void append_percent_encoded(std::string& out, char32_t c, EncodeSet set);
-std::string percent_encode(std::u32string_view input, EncodeSet set);
+// Appends `utf8` percent-encoded; an invalid sequence is encoded as U+FFFD.
+void append_percent_encoded(std::string& out, std::string_view utf8, EncodeSet set);
+std::string percent_encode(std::string_view utf8, EncodeSet set);
 
 inline bool is_ascii_alpha(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }

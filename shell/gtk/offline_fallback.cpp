@@ -18,6 +18,7 @@ static_assert(offline::io_code::host_unreachable == G_IO_ERROR_HOST_UNREACHABLE)
 static_assert(offline::io_code::network_unreachable == G_IO_ERROR_NETWORK_UNREACHABLE);
 static_assert(offline::io_code::connection_refused == G_IO_ERROR_CONNECTION_REFUSED);
 static_assert(offline::io_code::proxy_failed == G_IO_ERROR_PROXY_FAILED);
+static_assert(offline::io_code::partial_input == G_IO_ERROR_PARTIAL_INPUT);
 static_assert(offline::io_code::connection_closed == G_IO_ERROR_CONNECTION_CLOSED);
 static_assert(offline::io_code::not_connected == G_IO_ERROR_NOT_CONNECTED);
 static_assert(offline::resolver_code::not_found == G_RESOLVER_ERROR_NOT_FOUND);

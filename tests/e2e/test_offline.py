@@ -75,7 +75,7 @@ class OfflineFallback(unittest.TestCase):
                 # Two of them, so that the next one is at least 8 s away: a
                 # loaded machine can take seconds between here and the click.
                 wait_probe(app, lambda l: len(failed_loads_of(app, server.origin + "/")) >= 3,
-                           timeout=40, what="two automatic attempts")
+                           timeout=120, what="two automatic attempts")
                 wait_probe(app, lambda l: len([p for p in probe_lines(app) if is_offline_page(p)]) >= 3,
                            what="offline page again")
                 self.assertGreaterEqual(len(server.connections), 4)

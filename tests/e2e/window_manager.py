@@ -4,6 +4,7 @@ moved. Openbox is small and follows the EWMH conventions that GTK speaks."""
 import os
 import signal
 import subprocess
+import tempfile
 import time
 
 
@@ -21,15 +22,29 @@ class WindowManager:
     def __enter__(self):
         if "_NET_SUPPORTING_WM_CHECK(WINDOW)" in _root_property("_NET_SUPPORTING_WM_CHECK"):
             raise RuntimeError("another window manager runs on this display")
-        self.proc = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, start_new_session=True)
-        deadline = time.time() + 20
-        while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in _root_property("_NET_SUPPORTING_WM_CHECK"):
-            if self.proc.poll() is not None or time.time() > deadline:
-                self.__exit__()
-                raise RuntimeError("openbox did not start")
-            time.sleep(0.1)
-        return self
+        # On a loaded machine openbox has been seen to quit right after it
+        # started on a fresh display; a second try is what a person would do.
+        errors = []
+        for _ in range(3):
+            if self._start(errors):
+                return self
+        raise RuntimeError("openbox did not start: %s" % " | ".join(errors))
+
+    def _start(self, errors):
+        with tempfile.TemporaryFile() as log:
+            self.proc = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=log,
+                                         start_new_session=True)
+            deadline = time.time() + 20
+            while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in _root_property(
+                    "_NET_SUPPORTING_WM_CHECK"):
+                if self.proc.poll() is not None or time.time() > deadline:
+                    self.__exit__()
+                    log.seek(0)
+                    errors.append("exit status %s, said %r" % (
+                        self.proc.returncode, log.read().decode(errors="replace").strip()))
+                    return False
+                time.sleep(0.1)
+            return True
 
     def __exit__(self, *exc):
         if self.proc and self.proc.poll() is None:

@@ -41,10 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::u32string points = kavru::url::to_code_points(bytes);
-  (void)kavru::url::to_utf8(points);
+  const std::string reencoded = kavru::url::to_utf8(points);
+  require(reencoded == lossy, "code points read back as the lossy text");
+  std::string storage;
+  require(kavru::url::valid_utf8(bytes, storage) == lossy, "the URL parser reads the lossy text");
   for (auto set : {kavru::url::EncodeSet::C0Control, kavru::url::EncodeSet::Path,
                    kavru::url::EncodeSet::Component}) {
-    (void)kavru::url::percent_encode(points, set);
+    require(kavru::url::percent_encode(bytes, set) == kavru::url::percent_encode(reencoded, set),
+            "percent-encoding reads invalid sequences as U+FFFD");
   }
   return 0;
 }

@@ -189,10 +189,18 @@ TEST(ClassifyOrigin, LocalAndRemote) {
   EXPECT_EQ(kind("extra://thing/"), RequestOrigin::Kind::local);
 }
 
+// A remote page's origin, with the parsed address it points at.
+struct RemotePage {
+  explicit RemotePage(std::string_view text) : address(*url::parse(text)) {}
+  RequestOrigin origin() const { return {RequestOrigin::Kind::remote, &address}; }
+  url::Url address;
+};
+
 TEST(FindGrants, DenialsWinAndPatternsSelect) {
   CapabilityTable table;
-  RequestOrigin local{RequestOrigin::Kind::local, ""};
-  RequestOrigin remote{RequestOrigin::Kind::remote, "https://pos.kavru.uz/"};
+  RequestOrigin local{RequestOrigin::Kind::local, nullptr};
+  const RemotePage pos("https://pos.kavru.uz/");
+  RequestOrigin remote = pos.origin();
   const std::string command = "plugin:window|set_title";
   EXPECT_FALSE(find_grants(table, command, "main", "main", local));
 
@@ -206,8 +214,8 @@ TEST(FindGrants, DenialsWinAndPatternsSelect) {
   auto remote_grants = find_grants(table, command, "main", "main", remote);
   ASSERT_TRUE(remote_grants);
   EXPECT_EQ(remote_grants->size(), 1u);
-  EXPECT_FALSE(find_grants(table, command, "main", "main",
-                           {RequestOrigin::Kind::remote, "https://evil.example/"}));
+  EXPECT_FALSE(
+      find_grants(table, command, "main", "main", RemotePage("https://evil.example/").origin()));
   EXPECT_FALSE(find_grants(table, command, "Main", "Main", local));
   // Keys compare byte for byte.
   EXPECT_FALSE(find_grants(table, "plugin:window|set_Title", "main", "main", local));
@@ -227,16 +235,20 @@ TEST(FindGrants, DenialsWinAndPatternsSelect) {
 TEST(FindGrants, RemoteUrlPatternExact) {
   CapabilityTable table;
   table.allowed["c"] = {remote_grant("http://127.0.0.1:18785/")};
-  EXPECT_TRUE(find_grants(table, "c", "main", "main", {RequestOrigin::Kind::remote, "http://127.0.0.1:18785/"}));
-  EXPECT_FALSE(find_grants(table, "c", "main", "main", {RequestOrigin::Kind::remote, "http://127.0.0.1:18786/"}));
-  EXPECT_FALSE(find_grants(table, "c", "main", "main", {RequestOrigin::Kind::local, ""}));
+  EXPECT_TRUE(
+      find_grants(table, "c", "main", "main", RemotePage("http://127.0.0.1:18785/").origin()));
+  EXPECT_FALSE(
+      find_grants(table, "c", "main", "main", RemotePage("http://127.0.0.1:18786/").origin()));
+  EXPECT_FALSE(find_grants(table, "c", "main", "main", {RequestOrigin::Kind::local, nullptr}));
 }
 
 TEST(FindGrants, RemoteUrlPatternWildcard) {
   CapabilityTable table;
   table.allowed["c"] = {remote_grant("https://*.kavru.uz/*")};
-  EXPECT_TRUE(find_grants(table, "c", "main", "main", {RequestOrigin::Kind::remote, "https://pos.kavru.uz/sale"}));
-  EXPECT_FALSE(find_grants(table, "c", "main", "main", {RequestOrigin::Kind::remote, "https://pos.kavru.com/"}));
+  EXPECT_TRUE(
+      find_grants(table, "c", "main", "main", RemotePage("https://pos.kavru.uz/sale").origin()));
+  EXPECT_FALSE(
+      find_grants(table, "c", "main", "main", RemotePage("https://pos.kavru.com/").origin()));
 }
 
 TEST(Glob, WholeLabelCaseSensitive) {

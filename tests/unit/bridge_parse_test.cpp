@@ -96,7 +96,7 @@ TEST(BridgeParse, AcceptsPlusDecodesCommandAndDefaultsEmptyJson) {
   EXPECT_EQ(out.callback_id, 4294967295u);
   EXPECT_EQ(out.error_id, 2u);
   EXPECT_EQ(std::get<nlohmann::json>(out.body), nlohmann::json::object());
-  EXPECT_EQ(out.url.serialized, "http://127.0.0.1:8080/");
+  EXPECT_EQ(url::serialize(out.url.address), "http://127.0.0.1:8080/");
   EXPECT_EQ(out.invoke_key, "key");
   ASSERT_NE(out.headers.find("kavru-error"), nullptr);
 }
@@ -175,7 +175,7 @@ TEST(ChannelMessages, ReadsAMessage) {
   EXPECT_EQ(std::get<nlohmann::json>(request.body), (nlohmann::json{{"a", 1}}));
   EXPECT_EQ(*request.headers.find("x-a"), "b");
   EXPECT_EQ(request.invoke_key, "key");
-  EXPECT_EQ(request.url.serialized, "https://pos.test/sale?x=1");
+  EXPECT_EQ(url::serialize(request.url.address), "https://pos.test/sale?x=1");
 }
 
 TEST(ChannelMessages, UnreadableMessagesBecomeConsoleErrors) {

@@ -87,8 +87,9 @@ TEST(CapabilityTable, ResolvedHalfIsEmpty) {
   for (const char* command : {"plugin:webview|print", "plugin:window|start_dragging",
                               "plugin:window|internal_toggle_maximize", "plugin:event|listen",
                               "plugin:webview|set_webview_zoom"}) {
+    const url::Url pos = *url::parse("https://pos.kavru.uz/");
     for (auto kind : {RequestOrigin::Kind::local, RequestOrigin::Kind::remote}) {
-      EXPECT_FALSE(find_grants(table(), command, "main", "main", {kind, "https://pos.kavru.uz/"}));
+      EXPECT_FALSE(find_grants(table(), command, "main", "main", {kind, &pos}));
     }
   }
 }

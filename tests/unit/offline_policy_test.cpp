@@ -22,6 +22,9 @@ TEST(ClassifyFailure, OnlyNetworkFailuresOfWebAddressesGetTheOfflinePage) {
       {"https refused", "https://pos.test/a", {ErrorDomain::io, io_code::connection_refused}, show},
       {"timeout", "https://pos.test/", {ErrorDomain::io, io_code::timed_out}, show},
       {"reset", "https://pos.test/", {ErrorDomain::io, io_code::connection_closed}, show},
+      // A server that takes the connection and closes it before answering.
+      {"closed before the answer", "http://pos.test/", {ErrorDomain::io, io_code::partial_input},
+       show},
       {"no route", "https://pos.test/", {ErrorDomain::io, io_code::network_unreachable}, show},
       {"host down", "https://pos.test/", {ErrorDomain::io, io_code::host_unreachable}, show},
       {"not resolved", "https://pos.test/", {ErrorDomain::resolver, resolver_code::not_found}, show},

@@ -190,6 +190,37 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"data:a b ?q", "data:a b%20?q"}, ParseCase{"data:a b #f", "data:a b%20#f"},
         ParseCase{"data:a b  c", "data:a b  c"}));
 
+// The parser reads UTF-8 as it goes: invalid sequences read as U+FFFD before
+// tabs and newlines are dropped (so the bytes around a tab never join into
+// one character), and characters beyond ASCII keep all their bytes wherever
+// they stand: in the userinfo read again after the "@", in opaque hosts and
+// paths, in the query and fragment.
+INSTANTIATE_TEST_SUITE_P(
+    UrlPatternUrlBytes, UrlPatternUrlParser,
+    ::testing::Values(
+        ParseCase{"https://h/\xC3\t\xA9", "https://h/%EF%BF%BD%EF%BF%BD"},
+        ParseCase{"https://h/\xC3\xA9", "https://h/%C3%A9"},
+        ParseCase{"https://h/\xE2\x82x\xFF", "https://h/%EF%BF%BDx%EF%BF%BD"},
+        ParseCase{"https://h/?\xFF#\xC0\xAF", "https://h/?%EF%BF%BD#%EF%BF%BD%EF%BF%BD"},
+        ParseCase{"https://\u00FC:\u00F6:x@h/", "https://%C3%BC:%C3%B6%3Ax@h/"},
+        ParseCase{"https://a@b@\u00FC.com/", "https://a%40b@xn--tda.com/"},
+        ParseCase{"https://h/?\u00E9'#\u00E9`", "https://h/?%C3%A9%27#%C3%A9%60"},
+        ParseCase{"foo://h\u00E9/p?\u00E9'", "foo://h%C3%A9/p?%C3%A9'"},
+        ParseCase{"data:\u00E9 b ?q", "data:%C3%A9 b%20?q"},
+        ParseCase{"https://[::1\u00E9]/", nullptr},
+        ParseCase{"file:///C\u00E9/x", "file:///C%C3%A9/x"}));
+
+TEST(UrlPatternUrlParserSetters, PathStartsMustFitThePath) {
+  auto opaque = url::parse("data:text");
+  ASSERT_TRUE(opaque);
+  EXPECT_FALSE(url::parse_into("/x", *opaque, url::StartState::PathStart));
+  EXPECT_EQ(url::serialize(*opaque), "data:text");
+  auto hierarchical = url::parse("https://h/a");
+  ASSERT_TRUE(hierarchical);
+  EXPECT_FALSE(url::parse_into("x", *hierarchical, url::StartState::OpaquePath));
+  EXPECT_EQ(url::serialize(*hierarchical), "https://h/a");
+}
+
 TEST(UrlPatternUrlParserRelative, ResolvesAgainstABase) {
   auto base = url::parse("https://pos.kavru.uz/a/b?q#f");
   ASSERT_TRUE(base);
