@@ -67,6 +67,16 @@ class WindowTest(unittest.TestCase):
         out = visible_windows(self.app)
         self.assertEqual(out, [self.window], "no dialog window appeared")
 
+    def test_a_page_that_asks_before_it_is_left_is_left(self):
+        page(self.server, "addEventListener('beforeunload', (e) => { e.preventDefault(); "
+                          "e.returnValue = 'stay'; }); return 0")
+        # The page may only ask once the user has done something in it.
+        click_element(self.server, self.window, "field")
+        self.server.eval("setTimeout(() => { location.href = '/shell/page.html?left'; }, 50); "
+                         "return true")
+        self.assertTrue(self.server.wait_beacon("loaded")["href"].endswith("?left"))
+        self.assertEqual(visible_windows(self.app), [self.window], "no dialog window appeared")
+
     def test_new_window_requests_open_nothing(self):
         self.assertIsNone(page(self.server, "return window.open('/shell/other.html')"))
         page_marker(self.server, "document.getElementById('blank').click()")
