@@ -5,27 +5,25 @@ import subprocess
 import time
 import unittest
 
-from harness import PosServer, xdotool
+from harness import xdotool
 from harness import probe_lines, wait_probe
 from ordering import key_marker, page_marker
-from shell_support import (SHELL_PAGE, focus, geometry, click_element, new_files,
-                           page,
-                           start_on, test_reports, visible_windows, wait_for,
+from shell_support import (SHELL_PAGE, focus, geometry, click_element, new_files, page,
+                           start_for_test, test_reports, visible_windows, wait_for,
                            web_process_pids)
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
 
 
+def serve_files(server):
+    server.route("/shell/file.bin", b"\x00\x01binary", "application/octet-stream")
+    server.route("/shell/attachment.txt", "attached", "text/plain",
+                 headers={"Content-Disposition": 'attachment; filename="a.txt"'})
+
+
 class WindowTest(unittest.TestCase):
     def setUp(self):
-        self.server = PosServer().start()
-        self.addCleanup(self.server.stop)
-        self.server.route("/shell/file.bin", b"\x00\x01binary", "application/octet-stream")
-        self.server.route("/shell/attachment.txt", "attached", "text/plain",
-                          headers={"Content-Disposition": 'attachment; filename="a.txt"'})
-        self.app = start_on(self.server, SHELL_PAGE)
-        self.addCleanup(self.app.cleanup)
-        self.window = self.app.window_id()
+        self.window = start_for_test(self, prepare=serve_files)
 
     def location(self):
         return page(self.server, "return location.pathname")
