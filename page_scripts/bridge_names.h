@@ -22,6 +22,9 @@ inline constexpr std::string_view kBridgeHost = "localhost";
 // The message channel's handler name.
 inline constexpr std::string_view kMessageChannelName = "ipc";
 
+// The handler the file input hint posts to.
+inline constexpr std::string_view kFileInputHandler = "kavruFileInput";
+
 // Field of a message-channel message that carries the invoke key.
 inline constexpr std::string_view kInvokeKeyField = "__KAVRU_INVOKE_KEY__";
 

@@ -119,4 +119,8 @@ std::string event_delivery_script(std::string_view event, const nlohmann::json& 
                         {"__TEMPLATE_ids__", js_json_parse_expression(listener_ids)}});
 }
 
+std::string_view side_button_event_script() { return src::side_button_event(); }
+
+std::string_view file_input_hint_script() { return src::file_input_hint(); }
+
 }  // namespace kavru

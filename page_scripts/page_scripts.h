@@ -57,4 +57,15 @@ std::string listener_removal_script(std::string_view event, std::uint32_t listen
 std::string event_delivery_script(std::string_view event, const nlohmann::json& payload,
                                   const std::vector<std::uint32_t>& listener_ids);
 
+// Scripts of the window's own behaviours. Nothing is filled into them: values
+// reach them as arguments, or they post what they find to a handler.
+
+// The body of a function called with `detail`, the JSON text of one side-button
+// press or release, that dispatches it as a mouse event at the pointer.
+std::string_view side_button_event_script();
+
+// Run at document start in the top frame: tells the `kFileInputHandler`
+// handler whether the file input being clicked asks for "folders" or "files".
+std::string_view file_input_hint_script();
+
 }  // namespace kavru

@@ -23,4 +23,6 @@ kavru_embed(kavru::page_script_sources page_script_sources
   listen_registration=${page_script_dir}/listen_registration.js
   event_delivery=${page_script_dir}/event_delivery.js
   unlisten=${page_script_dir}/unlisten.js
+  side_button_event=${page_script_dir}/side_button_event.js
+  file_input_hint=${page_script_dir}/file_input_hint.js
 )

@@ -6,11 +6,6 @@ target_sources(kavru_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/app_menu.cpp
 )
 
-# Scripts the window runs in its pages; values reach them as JSON arguments.
-kavru_embed(kavru::window_scripts window_scripts
-  side_button_event_script=${PROJECT_SOURCE_DIR}/shell/gtk/side_button_event.js
-  file_input_hint_script=${PROJECT_SOURCE_DIR}/shell/gtk/file_input_hint.js)
-
 # kavru_add_executable(<target> [sources...]): the program, with one of the
 # given sources defining pos_url().
 function(kavru_add_executable target)

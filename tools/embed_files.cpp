@@ -3,35 +3,15 @@
 //
 // usage: embed_files <out.h> <out.cpp> <namespace> <symbol=path>...
 // Each symbol becomes `std::string_view symbol()` in the namespace.
-#include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <vector>
 
-namespace {
+#include "generated_source.h"
 
-bool read_file(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-std::string byte_list(const std::string& data) {
-  std::ostringstream os;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%u,", static_cast<unsigned char>(data[i]));
-    os << buf;
-    if (i % 24 == 23) os << '\n';
-  }
-  return os.str();
-}
-
-}  // namespace
+using kavru::tools::byte_list;
+using kavru::tools::read_file;
 
 int main(int argc, char** argv) {
   if (argc < 4) {

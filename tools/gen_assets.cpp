@@ -12,24 +12,21 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "generated_source.h"
+
 namespace {
+
+using kavru::tools::byte_list;
+using kavru::tools::read_file;
 
 struct Entry {
   std::string key;
   std::string compressed;
 };
-
-bool read_file(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
 
 bool ends_with(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() &&
@@ -80,15 +77,6 @@ std::string literal(const std::string& text) {
     }
   }
   return out + "\"";
-}
-
-std::string byte_list(const std::string& data) {
-  std::ostringstream os;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    os << static_cast<unsigned>(static_cast<unsigned char>(data[i])) << ',';
-    if (i % 24 == 23) os << '\n';
-  }
-  return os.str();
 }
 
 }  // namespace

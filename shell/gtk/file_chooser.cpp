@@ -5,11 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "page_scripts/bridge_names.h"
+#include "page_scripts/page_scripts.h"
 #include "shell/callback_boundary.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
-#include "window_scripts.h"
 
 namespace kavru::gtk {
 
@@ -83,10 +84,11 @@ void install_file_chooser(MainWindow& window) {
   g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), &window);
 
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  g_signal_connect(content, "script-message-received::kavruFileInput",
+  const std::string handler(kFileInputHandler);
+  g_signal_connect(content, ("script-message-received::" + handler).c_str(),
                    G_CALLBACK(on_file_input_hint), &window);
-  webkit_user_content_manager_register_script_message_handler(content, "kavruFileInput");
-  const std::string hint(window_scripts::file_input_hint_script());
+  webkit_user_content_manager_register_script_message_handler(content, handler.c_str());
+  const std::string hint(file_input_hint_script());
   WebKitUserScript* script = webkit_user_script_new(
       hint.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
       nullptr, nullptr);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "page_scripts/page_scripts.h"
 #include "shell/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
-#include "window_scripts.h"
 
 namespace kavru::gtk {
 
@@ -62,7 +62,7 @@ void dispatch(MainWindow& window, const GdkEventButton& event, bool press) {
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert(&arguments, "detail", "s", json.c_str());
-  const std::string_view body = window_scripts::side_button_event_script();
+  const std::string_view body = side_button_event_script();
   webkit_web_view_call_async_javascript_function(
       window.web_view(), body.data(), static_cast<gssize>(body.size()),
       g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -4,7 +4,7 @@ import os
 import subprocess
 import time
 
-from harness import App, xdotool
+from harness import App, PosServer, xdotool
 
 SHELL_PAGE = "/shell/page.html"
 
@@ -15,6 +15,20 @@ def start_on(server, path, **kwargs):
     app = App(**kwargs).start()
     server.wait_beacon("loaded")
     return app
+
+
+def start_for_test(test, path=SHELL_PAGE, prepare=None):
+    """Gives `test` a loopback POS server (`test.server`, readied by
+    `prepare(server)` when given) and the program started on `path`
+    (`test.app`), and returns the program's main window; both end with the
+    test."""
+    test.server = PosServer().start()
+    test.addCleanup(test.server.stop)
+    if prepare:
+        prepare(test.server)
+    test.app = start_on(test.server, path)
+    test.addCleanup(test.app.cleanup)
+    return test.app.window_id()
 
 
 def test_reports(app, what=None):

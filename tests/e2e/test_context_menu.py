@@ -3,8 +3,9 @@ import struct
 import unittest
 import zlib
 
-from harness import PosServer, xdotool
-from shell_support import click_element, focus, start_on, test_reports, visible_windows, wait_for
+from harness import xdotool
+from shell_support import (click_element, focus, start_for_test, test_reports, visible_windows,
+                           wait_for)
 
 FORBIDDEN = {"open-link-in-new-window", "download-link-to-disk", "open-image-in-new-window",
              "download-image-to-disk", "open-frame-in-new-window", "open-video-in-new-window",
@@ -33,15 +34,14 @@ PAGE = """<!doctype html><title>Menu page</title>
 </script>"""
 
 
+def serve_menu_page(server):
+    server.route("/menu/page.html", PAGE)
+    server.route("/menu/mark.png", png(40, 40, (4, 97, 251)), "image/png")
+
+
 class ContextMenuTest(unittest.TestCase):
     def setUp(self):
-        self.server = PosServer().start()
-        self.addCleanup(self.server.stop)
-        self.server.route("/menu/page.html", PAGE)
-        self.server.route("/menu/mark.png", png(40, 40, (4, 97, 251)), "image/png")
-        self.app = start_on(self.server, "/menu/page.html")
-        self.addCleanup(self.app.cleanup)
-        self.window = self.app.window_id()
+        self.window = start_for_test(self, "/menu/page.html", prepare=serve_menu_page)
         focus(self.window)
 
     def menu_on(self, element_id):

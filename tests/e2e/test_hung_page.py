@@ -3,8 +3,8 @@ import subprocess
 import time
 import unittest
 
-from harness import PosServer, xdotool
-from shell_support import focus, start_on, test_reports, wait_for
+from harness import xdotool
+from shell_support import focus, start_for_test, test_reports, wait_for
 
 QUESTION = "Sahifa javob bermayapti"
 
@@ -42,16 +42,14 @@ def hang_states(app):
 
 class HungPageTest(unittest.TestCase):
     def start(self, routes):
-        self.server = PosServer().start()
-        self.addCleanup(self.server.stop)
-        for path, body in routes.items():
-            if callable(body):
-                self.server.routes[path] = body
-            else:
-                self.server.route(path, body)
-        self.app = start_on(self.server, "/hang/page.html")
-        self.addCleanup(self.app.cleanup)
-        self.window = self.app.window_id()
+        def serve(server):
+            for path, body in routes.items():
+                if callable(body):
+                    server.routes[path] = body
+                else:
+                    server.route(path, body)
+
+        self.window = start_for_test(self, "/hang/page.html", prepare=serve)
         focus(self.window)
 
     def loop_on_first_load(self):

@@ -3,11 +3,11 @@ import subprocess
 import time
 import unittest
 
-from harness import PosServer, xdotool
+from harness import xdotool
 from window_manager import MAXIMISED, WindowManager, window_states
 from ordering import key_marker
-from shell_support import (SHELL_PAGE, focus, page, start_on, test_reports,
-                           visible_windows, wait_for, window_events)
+from shell_support import (focus, page, start_for_test, test_reports, visible_windows,
+                           wait_for, window_events)
 
 # Where the menus and their items sit, in window coordinates, with the
 # toolkit's default theme and font on the test display: the x of each menu's
@@ -30,11 +30,7 @@ def clipboard():
 
 class MenuTest(unittest.TestCase):
     def setUp(self):
-        self.server = PosServer().start()
-        self.addCleanup(self.server.stop)
-        self.app = start_on(self.server, SHELL_PAGE)
-        self.addCleanup(self.app.cleanup)
-        self.window = self.app.window_id()
+        self.window = start_for_test(self)
 
     def focus_field(self, element_id="field"):
         focus(self.window)

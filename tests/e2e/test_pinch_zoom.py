@@ -7,8 +7,8 @@ import signal
 import time
 import unittest
 
-from harness import PosServer, wait_probe
-from shell_support import SHELL_PAGE, page, start_on
+from harness import wait_probe
+from shell_support import page, start_for_test
 
 
 def wait_for(read, predicate, timeout=10):
@@ -29,11 +29,7 @@ SIZE = "return [visualViewport.scale, innerWidth, devicePixelRatio]"
 
 class PinchZoomTest(unittest.TestCase):
     def setUp(self):
-        self.server = PosServer().start()
-        self.addCleanup(self.server.stop)
-        self.app = start_on(self.server, SHELL_PAGE)
-        self.addCleanup(self.app.cleanup)
-        self.app.window_id()
+        start_for_test(self)
         page(self.server, LISTEN)
         self.assertEqual(page(self.server, SIZE), [1, 1280, 1])
 

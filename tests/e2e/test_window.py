@@ -5,27 +5,25 @@ import subprocess
 import time
 import unittest
 
-from harness import PosServer, xdotool
+from harness import xdotool
 from harness import probe_lines, wait_probe
 from ordering import key_marker, page_marker
-from shell_support import (SHELL_PAGE, focus, geometry, click_element, new_files,
-                           page,
-                           start_on, test_reports, visible_windows, wait_for,
+from shell_support import (SHELL_PAGE, focus, geometry, click_element, new_files, page,
+                           start_for_test, test_reports, visible_windows, wait_for,
                            web_process_pids)
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
 
 
+def serve_files(server):
+    server.route("/shell/file.bin", b"\x00\x01binary", "application/octet-stream")
+    server.route("/shell/attachment.txt", "attached", "text/plain",
+                 headers={"Content-Disposition": 'attachment; filename="a.txt"'})
+
+
 class WindowTest(unittest.TestCase):
     def setUp(self):
-        self.server = PosServer().start()
-        self.addCleanup(self.server.stop)
-        self.server.route("/shell/file.bin", b"\x00\x01binary", "application/octet-stream")
-        self.server.route("/shell/attachment.txt", "attached", "text/plain",
-                          headers={"Content-Disposition": 'attachment; filename="a.txt"'})
-        self.app = start_on(self.server, SHELL_PAGE)
-        self.addCleanup(self.app.cleanup)
-        self.window = self.app.window_id()
+        self.window = start_for_test(self, prepare=serve_files)
 
     def location(self):
         return page(self.server, "return location.pathname")
@@ -66,6 +64,16 @@ class WindowTest(unittest.TestCase):
         self.assertEqual(answers, [True, False, None])
         out = visible_windows(self.app)
         self.assertEqual(out, [self.window], "no dialog window appeared")
+
+    def test_a_page_that_asks_before_it_is_left_is_left(self):
+        page(self.server, "addEventListener('beforeunload', (e) => { e.preventDefault(); "
+                          "e.returnValue = 'stay'; }); return 0")
+        # The page may only ask once the user has done something in it.
+        click_element(self.server, self.window, "field")
+        self.server.eval("setTimeout(() => { location.href = '/shell/page.html?left'; }, 50); "
+                         "return true")
+        self.assertTrue(self.server.wait_beacon("loaded")["href"].endswith("?left"))
+        self.assertEqual(visible_windows(self.app), [self.window], "no dialog window appeared")
 
     def test_new_window_requests_open_nothing(self):
         self.assertIsNone(page(self.server, "return window.open('/shell/other.html')"))

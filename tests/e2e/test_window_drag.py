@@ -7,8 +7,8 @@ import tempfile
 import time
 import unittest
 
-from harness import BUILD_DIR, PosServer, xdotool
-from shell_support import (SHELL_PAGE, geometry, page, start_on, wait_for,
+from harness import BUILD_DIR, xdotool
+from shell_support import (SHELL_PAGE, geometry, page, start_for_test, wait_for,
                            window_events)
 
 SOURCE_X, SOURCE_Y = 40, 40  # left of the centred main window
@@ -31,11 +31,7 @@ def drag(from_xy, to_xy, steps=12):
 
 class DragTest(unittest.TestCase):
     def setUp(self):
-        self.server = PosServer().start()
-        self.addCleanup(self.server.stop)
-        self.app = start_on(self.server, SHELL_PAGE)
-        self.addCleanup(self.app.cleanup)
-        self.window = self.app.window_id()
+        self.window = start_for_test(self)
         frame = geometry(self.window)
         self.view_x = frame["x"]
         self.view_y = frame["y"] + frame["height"] - page(self.server, "return innerHeight")

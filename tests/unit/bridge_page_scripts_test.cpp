@@ -4,6 +4,7 @@
 
 #include "page_scripts/bridge_names.h"
 #include "page_scripts/page_scripts.h"
+#include "tests/unit/source_files.h"
 
 namespace kavru {
 namespace {
@@ -97,6 +98,22 @@ TEST(PageScripts, ShimAndEventScripts) {
   std::string delivery = event_delivery_script("e", {{"a", "it's"}}, {1, 2});
   EXPECT_TRUE(contains(delivery, "JSON.parse('{\"a\":\"it\\'s\"}')"));
   EXPECT_TRUE(contains(delivery, "JSON.parse('[1,2]')"));
+}
+
+TEST(PageScripts, WindowBehaviourScriptsAreTheirFilesAsTheyStand) {
+  const struct {
+    std::string_view script;
+    const char* file;
+  } cases[] = {
+      {side_button_event_script(), "page_scripts/js/side_button_event.js"},
+      {file_input_hint_script(), "page_scripts/js/file_input_hint.js"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.script.empty()) << c.file;
+    EXPECT_EQ(c.script, test::read_source_file(c.file)) << c.file;
+  }
+  EXPECT_TRUE(contains(std::string(file_input_hint_script()),
+                       "messageHandlers." + std::string(kFileInputHandler) + ".postMessage"));
 }
 
 TEST(PageScripts, FillTemplateReplacesEveryOccurrence) {
