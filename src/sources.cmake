@@ -11,16 +11,10 @@ kavru_embed(kavru::window_scripts window_scripts
   side_button_event_script=${PROJECT_SOURCE_DIR}/shell/gtk/side_button_event.js
   file_input_hint_script=${PROJECT_SOURCE_DIR}/shell/gtk/file_input_hint.js)
 
-# kavru_add_executable(<target> [sources...]): the program, with one of the
-# given sources defining pos_url().
-function(kavru_add_executable target)
-  add_executable(${target} ${PROJECT_SOURCE_DIR}/src/main.cpp ${ARGN})
+# kavru_add_executable(<target> <main source> [sources...]): the program, started
+# by the given main (the shipped one, or a test program's that installs its
+# hooks first).
+function(kavru_add_executable target main_source)
+  add_executable(${target} ${main_source} ${PROJECT_SOURCE_DIR}/src/program.cpp ${ARGN})
   target_link_libraries(${target} PRIVATE kavru_shell_platform)
-endfunction()
-
-# kavru_add_program(<target> <pos-url> [extra sources...]): the program with a
-# compiled-in POS address.
-function(kavru_add_program target url)
-  kavru_add_executable(${target} ${PROJECT_SOURCE_DIR}/src/pos_url.cpp ${ARGN})
-  target_compile_definitions(${target} PRIVATE KAVRU_POS_URL="${url}")
 endfunction()
