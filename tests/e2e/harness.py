@@ -302,10 +302,10 @@ class App:
         self.proc = subprocess.Popen([self.program], env=env, stdout=subprocess.DEVNULL,
                                      stderr=self._stderr, start_new_session=True)
         if self.test_program and not self._hooks_installed():
+            said = self.stderr()[-2000:]
             self.stop()
             raise TestHooksMissing("%s installed no test hooks (its main must call "
-                                   "install_e2e_hooks); stderr: %r"
-                                   % (self.program, self.stderr()[-2000:]))
+                                   "install_e2e_hooks); stderr: %r" % (self.program, said))
         return self
 
     def _hooks_installed(self, timeout=15):
