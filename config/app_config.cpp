@@ -1,12 +1,9 @@
 #include "config/app_config.h"
 
+#include "config/test_hooks.h"
 #include "program_version.h"
 
 namespace kavru {
-
-// Weak so that a test-only program variant can switch options of its own;
-// the shipped program changes nothing.
-__attribute__((weak)) void adjust_program_config(AppConfig& /*config*/) {}
 
 namespace {
 
@@ -32,7 +29,7 @@ AppConfig make_config() {
   config.packaging.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                             "icons/icon.ico"};
   config.packaging.minimum_macos_version = "10.13";
-  adjust_program_config(config);
+  if (const auto& adjust = test_hooks().adjust_config) adjust(config);
   return config;
 }
 

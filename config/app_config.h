@@ -58,12 +58,8 @@ struct AppConfig {
 // the build (KAVRU_POS_URL).
 const AppConfig& app_config();
 
-// Called once on the assembled record; a no-op in the shipped program, test
-// program variants define their own.
-void adjust_program_config(AppConfig& config);
-
-// The POS web application's address. Defined per executable (see
-// src/pos_url.cpp), so that test variants can point at a loopback server.
+// The POS web application's address: the KAVRU_POS_URL build setting, or the
+// loopback server a test program installs (config/test_hooks.h).
 const char* pos_url();
 
 }  // namespace kavru

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/permissions.h"
+#include "config/test_hooks.h"
 
 namespace kavru {
 
@@ -34,10 +35,6 @@ PermissionGroup command_group(const GroupPermissionData& data) {
 
 }  // namespace
 
-// Weak so that a test-only program variant can link in grants of its own;
-// the shipped program carries none.
-__attribute__((weak)) void add_program_grants(CapabilityTable& /*table*/) {}
-
 CapabilityTable build_capability_table() {
   CapabilityTable table;
   PermissionGroup umbrella;
@@ -49,7 +46,7 @@ CapabilityTable build_capability_table() {
   for (const auto& data : command_group_permissions()) {
     table.permission_groups.emplace(data.key, command_group(data));
   }
-  add_program_grants(table);
+  if (const auto& add_grants = test_hooks().add_grants) add_grants(table);
   return table;
 }
 

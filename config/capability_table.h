@@ -57,12 +57,3 @@ struct CapabilityTable {
 CapabilityTable build_capability_table();
 
 }  // namespace kavru
-
-namespace kavru {
-
-// Link-time seam: a test-only program variant defines this to grant commands
-// that this program's table leaves out. The program's own definition adds
-// nothing.
-void add_program_grants(CapabilityTable& table);
-
-}  // namespace kavru

@@ -1,13 +1,10 @@
 #pragma once
 // The seam between the portable start-up and the platform shell.
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "common/result.h"
+#include "config/test_hooks.h"
 #include "src/app_context.h"
 
 namespace kavru {
@@ -16,8 +13,9 @@ struct ShellStart {
   std::shared_ptr<const AppContext> context;
   std::string invoke_key;
   std::string transport_script;
-  // Set only by test builds: sees every window event and the built menu.
-  std::function<void(std::string_view what, const nlohmann::json& detail)> test_observer;
+  // The installed test hooks' observer (empty in the shipped program), handed
+  // down so that the shell's own tests can give one without installing hooks.
+  TestObserver test_observer;
 };
 
 // Builds the desktop shell and runs its event loop on the calling (main)

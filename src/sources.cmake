@@ -6,16 +6,10 @@ target_sources(kavru_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/app_menu.cpp
 )
 
-# kavru_add_executable(<target> [sources...]): the program, with one of the
-# given sources defining pos_url().
-function(kavru_add_executable target)
-  add_executable(${target} ${PROJECT_SOURCE_DIR}/src/main.cpp ${ARGN})
+# kavru_add_executable(<target> <main source> [sources...]): the program, started
+# by the given main (the shipped one, or a test program's that installs its
+# hooks first).
+function(kavru_add_executable target main_source)
+  add_executable(${target} ${main_source} ${PROJECT_SOURCE_DIR}/src/program.cpp ${ARGN})
   target_link_libraries(${target} PRIVATE kavru_shell_platform)
-endfunction()
-
-# kavru_add_program(<target> <pos-url> [extra sources...]): the program with a
-# compiled-in POS address.
-function(kavru_add_program target url)
-  kavru_add_executable(${target} ${PROJECT_SOURCE_DIR}/src/pos_url.cpp ${ARGN})
-  target_compile_definitions(${target} PRIVATE KAVRU_POS_URL="${url}")
 endfunction()

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "shell/callback_boundary.h"
-#include "shell/gtk/load_observers.h"
 #include "shell/gtk/local_scheme.h"
+#include "shell/gtk/view_test_hooks.h"
 
 namespace kavru::gtk {
 
@@ -111,7 +111,7 @@ OfflineFallback::OfflineFallback(WebKitWebView* view, std::string pos_origin)
       monitor_signals_(g_network_monitor_get_default(), this) {
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   g_socket_client_set_timeout(socket_client_.get(), kProbeTimeoutSeconds);
-  observe_loads(view_);
+  connect_view_test_hooks(view_);
   g_signal_connect(
       view_, "load-failed",
       G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
@@ -230,7 +230,7 @@ void OfflineFallback::start_probe() {
   probe_cancellable_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   const std::string& address = state_.failed_address();
   g_socket_client_connect_to_uri_async(socket_client_.get(), address.c_str(), default_port(address),
-                                 probe_cancellable_.get(), probe_finished, this);
+                                       probe_cancellable_.get(), probe_finished, this);
 }
 
 void OfflineFallback::start_answer_probe() {

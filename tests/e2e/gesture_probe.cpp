@@ -9,6 +9,8 @@
 // a handler of ours in its place, the first collection that needs a thread
 // stopped waits for ever, and the main loop waits on the collector: the
 // window then takes no key, not even Ctrl+Q.
+#include "tests/e2e/gesture_probe.h"
+
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -19,8 +21,6 @@
 #include <csignal>
 #include <cstdio>
 #include <initializer_list>
-
-#include "shell/gtk/load_observers.h"
 
 namespace {
 
@@ -154,7 +154,11 @@ gboolean on_view_event(GtkWidget*, GdkEvent* event, gpointer) {
   return FALSE;
 }
 
-void on_finished(WebKitWebView* view) {
+}  // namespace
+
+namespace kavru::e2e {
+
+void gesture_probe_load_finished(WebKitWebView* view) {
   static const bool signals_added = [] {
     listen_for_gesture_signals();
     return true;
@@ -169,9 +173,4 @@ void on_finished(WebKitWebView* view) {
   g_signal_connect(view, "event", G_CALLBACK(on_view_event), nullptr);
 }
 
-const bool registered = [] {
-  kavru::gtk::add_load_observer({on_finished, nullptr});
-  return true;
-}();
-
-}  // namespace
+}  // namespace kavru::e2e

@@ -258,12 +258,25 @@ class PosServer:
         return result.get("value")
 
 
+class TestHooksMissing(RuntimeError):
+    """A test program started without its test hooks: it would show the real
+    POS address instead of the loopback server, and every wait would time out."""
+
+
 class App:
     """One run of the program, with fresh data and cache folders, and a
-    session bus of its own unless `env` names one (or NO_SESSION_BUS)."""
+    session bus of its own unless `env` names one (or NO_SESSION_BUS).
 
-    def __init__(self, program=None, home=None, env=None):
+    A test program (the default; `test_program` tells for any other path)
+    must say first that it installed its test hooks, or `start` stops it and
+    raises TestHooksMissing."""
+
+    def __init__(self, program=None, home=None, env=None, test_program=None):
         self.program = program or program_path()
+        if test_program is None:
+            test_program = os.path.dirname(os.path.abspath(self.program)) == \
+                os.path.dirname(os.path.abspath(program_path()))
+        self.test_program = test_program
         self.own_home = home is None
         self.home = home or tempfile.mkdtemp(prefix="kavru-e2e-")
         self.extra_env = env or {}
@@ -288,7 +301,25 @@ class App:
         self._stderr = open(self.stderr_path, "wb")
         self.proc = subprocess.Popen([self.program], env=env, stdout=subprocess.DEVNULL,
                                      stderr=self._stderr, start_new_session=True)
+        if self.test_program and not self._hooks_installed():
+            said = self.stderr()[-2000:]
+            self.stop()
+            raise TestHooksMissing("%s installed no test hooks (its main must call "
+                                   "install_e2e_hooks); stderr: %r" % (self.program, said))
         return self
+
+    def _hooks_installed(self, timeout=15):
+        """Whether the program says it installed its hooks. It says so before
+        anything else, so the wait ends at once unless they are missing."""
+        deadline = time.time() + timeout
+        while True:
+            exited = self.proc.poll() is not None
+            for line in self.stderr().splitlines():
+                if line.startswith("{") and '"kavru-test":"hooks"' in line:
+                    return True
+            if exited or time.time() > deadline:
+                return False
+            time.sleep(0.05)
 
     def stderr(self):
         self._stderr.flush()

@@ -1,12 +1,13 @@
-"""The harness itself: page scripts run exactly once, and a stopped program
-leaves no process behind."""
+"""The harness itself: page scripts run exactly once, a stopped program
+leaves no process behind, and a program without test hooks is refused."""
 import http.client
 import json
+import os
 import threading
 import unittest
 
 import processes
-from harness import App, PosServer
+from harness import BUILD_DIR, NO_SESSION_BUS, App, PosServer, TestHooksMissing
 from shell_support import wait_for
 
 COUNT_RUN = "window.runs = (window.runs || 0) + 1; return window.runs"
@@ -78,6 +79,18 @@ class Processes(unittest.TestCase):
             finally:
                 app.cleanup()
             self.assertEqual(processes.alive(started), set())
+
+
+class TestHooks(unittest.TestCase):
+    def test_a_program_without_test_hooks_is_refused_at_start(self):
+        # The shipped program installs none: started as a test program, it
+        # must fail at once with the reason, not leave every wait to time out.
+        app = App(program=os.path.join(BUILD_DIR, "kavru-pos"), env=NO_SESSION_BUS,
+                  test_program=True)
+        self.addCleanup(app.cleanup)
+        with self.assertRaisesRegex(TestHooksMissing, "installed no test hooks"):
+            app.start()
+        self.assertIsNotNone(app.proc.poll(), "the refused program is stopped")
 
 
 if __name__ == "__main__":

@@ -1,15 +1,19 @@
-// Test-only grants: the test program variant kavru-pos-e2e-grants lets the
-// loopback test page reach the commands the page scripts invoke, so that the
-// command groups can be exercised in the real web view.
+// Test-only grants: the test programs kavru-pos-e2e-grants and
+// kavru-pos-e2e-zoom-print let the loopback test page reach the commands the
+// page scripts invoke, so that the command groups can be exercised in the
+// real web view.
+#include "tests/e2e/loopback_grants.h"
+
 #include <string>
+#include <vector>
 
 #include "config/capability_table.h"
 #include "shell/acl/url_pattern.h"
-#include "tests/e2e/test_probe.h"
+#include "tests/e2e/e2e_hooks.h"
 
-namespace kavru {
+namespace kavru::e2e {
 
-void add_program_grants(CapabilityTable& table) {
+void add_loopback_grants(CapabilityTable& table, PrintGrant print) {
   const std::string& origin = e2e::loopback_origin();
   // The loopback server's root page exactly, and every page under it through
   // the wildcard.
@@ -26,12 +30,11 @@ void add_program_grants(CapabilityTable& table) {
   for (const char* command :
        {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit", "plugin:event|emit_to",
         "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize",
-        "plugin:window|no_such_command", "plugin:webview|set_webview_zoom", "plugin:nosuch|thing"}) {
+        "plugin:window|no_such_command", "plugin:webview|set_webview_zoom",
+        "plugin:nosuch|thing"}) {
     table.allowed[command] = grants;
   }
-#ifdef KAVRU_TEST_GRANT_PRINT
-  table.allowed["plugin:webview|print"] = grants;
-#endif
+  if (print == PrintGrant::granted) table.allowed["plugin:webview|print"] = grants;
 }
 
-}  // namespace kavru
+}  // namespace kavru::e2e

@@ -1,60 +1,19 @@
-// Test-only seam of the end-to-end program variants.
-//
-// The POS address: every test run serves its pages on a loopback port of its
-// own, picked when the run starts and passed in KAVRU_E2E_PORT, so that runs
-// never collide; started by hand, the build's default port serves. The
-// shipped program defines pos_url() in src/pos_url.cpp and reads nothing.
-//
-// The load probe (kavru-pos-e2e only): reports every finished and failed
+// The load probe of kavru-pos-e2e: reports every finished and failed
 // main-frame load on standard error, one JSON line each, so tests can see
 // pages that cannot talk to the test server (the offline page's policy keeps
 // the harness script out).
-#include "tests/e2e/test_probe.h"
+#include "tests/e2e/load_probe.h"
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <string_view>
 
-#include "config/app_config.h"
-#include "shell/gtk/load_observers.h"
+namespace kavru::e2e {
 
-namespace {
-
-// The port from the environment when it is one, else the build's default.
-std::string loopback_port() {
-  const char* text = std::getenv("KAVRU_E2E_PORT");
-  if (text == nullptr) return KAVRU_E2E_DEFAULT_PORT;
-  const std::string_view view(text);
-  unsigned port = 0;
-  const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), port);
-  if (error != std::errc() || end != view.data() + view.size() || port == 0 || port > 65535) {
-    std::fprintf(stderr, "KAVRU_E2E_PORT is not a port; using %s\n", KAVRU_E2E_DEFAULT_PORT);
-    return KAVRU_E2E_DEFAULT_PORT;
-  }
-  return std::to_string(port);
-}
-
-}  // namespace
-
-const std::string& kavru::e2e::loopback_origin() {
-  static const std::string origin = "http://127.0.0.1:" + loopback_port();
-  return origin;
-}
-
-const char* kavru::pos_url() {
-  static const std::string url = kavru::e2e::loopback_origin() + "/";
-  return url.c_str();
-}
-
-#ifdef KAVRU_PROBE_SCRIPT
 namespace {
 
 std::string read_script(const char* path) {
@@ -73,7 +32,8 @@ const std::string& bridge_probe_script() {
 }
 
 void emit(const nlohmann::json& line) {
-  std::fprintf(stderr, "KAVRU-PROBE %s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  std::fprintf(stderr, "KAVRU-PROBE %s\n",
+               line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   std::fflush(stderr);
 }
 
@@ -116,14 +76,14 @@ void bridge_described(GObject* view, GAsyncResult* result, gpointer data) {
 void probe_local_bridge(WebKitWebView* view, const std::string& uri) {
   if (uri.rfind("kavru://localhost", 0) != 0) return;
   const std::string& body = bridge_probe_script();
-  webkit_web_view_call_async_javascript_function(view, body.c_str(),
-                                                 static_cast<gssize>(body.size()), nullptr,
-                                                 nullptr, nullptr, nullptr, bridge_described,
-                                                 new PendingLine{{{"event", "bridge"}, {"uri", uri}},
-                                                                 "bridge"});
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      bridge_described, new PendingLine{{{"event", "bridge"}, {"uri", uri}}, "bridge"});
 }
 
-void on_finished(WebKitWebView* view) {
+}  // namespace
+
+void probe_load_finished(WebKitWebView* view) {
   // Xvfb has no camera or microphone: stand-ins let tests reach the
   // permission decision at all.
   webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view), TRUE);
@@ -140,7 +100,7 @@ void on_finished(WebKitWebView* view) {
                                       nullptr, nullptr, nullptr, page_described, pending);
 }
 
-void on_failed(WebKitWebView*, const char* uri, const GError* error) {
+void probe_load_failed(WebKitWebView*, const char* uri, const GError* error) {
   emit({{"event", "failed"},
         {"uri", uri ? uri : ""},
         {"domain", g_quark_to_string(error->domain)},
@@ -148,10 +108,4 @@ void on_failed(WebKitWebView*, const char* uri, const GError* error) {
         {"message", error->message}});
 }
 
-const bool registered = [] {
-  kavru::gtk::add_load_observer({on_finished, on_failed});
-  return true;
-}();
-
-}  // namespace
-#endif  // KAVRU_PROBE_SCRIPT
+}  // namespace kavru::e2e

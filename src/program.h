@@ -1,0 +1,12 @@
+#pragma once
+// The start-up sequence behind every main: the shipped program's, and the
+// test programs' that install their hooks (config/test_hooks.h) first.
+
+namespace kavru {
+
+// Makes the invoke key, assembles the application context, and runs the
+// shell. Returns the process's exit status; start-up failures end the
+// process at once.
+int run_program();
+
+}  // namespace kavru
