@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/capability_table.h"
-#include "shell/acl/url_pattern.h"
+#include "url/url_pattern.h"
 #include "tests/e2e/test_probe.h"
 
 namespace kavru {
