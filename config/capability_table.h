@@ -10,7 +10,7 @@
 
 namespace kavru {
 
-class UrlPatternMatcher;  // shell/acl/url_pattern.h
+class UrlPatternMatcher;  // url/url_pattern.h
 
 struct PermissionEntry {
   std::string identifier;

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "shell/acl/url.h"
+#include "url/url.h"
 
 namespace kavru {
 

@@ -8,7 +8,7 @@
 
 #include "common/http_fields.h"
 
-#include "shell/acl/url.h"
+#include "url/url.h"
 
 namespace kavru {
 

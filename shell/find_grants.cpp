@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shell/acl/glob.h"
-#include "shell/acl/url_pattern.h"
+#include "url/url_pattern.h"
 
 namespace kavru {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/capability_table.h"
-#include "shell/acl/url.h"
+#include "url/url.h"
 
 namespace kavru {
 

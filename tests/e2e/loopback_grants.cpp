@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "config/capability_table.h"
-#include "shell/acl/url_pattern.h"
 #include "tests/e2e/e2e_hooks.h"
+#include "url/url_pattern.h"
 
 namespace kavru::e2e {
 

@@ -2,7 +2,7 @@
 
 #include "config/app_config.h"
 #include "page_scripts/page_scripts.h"
-#include "shell/acl/url_pattern.h"
+#include "url/url_pattern.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace kavru::fuzz {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/text_decoding.h"
-#include "shell/acl/url_text.h"
+#include "url/url_text.h"
 #include "shell/bridge_text.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -2,7 +2,7 @@
 // exec and match of a URL or a component object against it.
 #include <string>
 
-#include "shell/acl/url_pattern.h"
+#include "url/url_pattern.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {

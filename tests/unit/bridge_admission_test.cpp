@@ -2,7 +2,7 @@
 
 #include "page_scripts/bridge_names.h"
 #include "shell/acl/glob.h"
-#include "shell/acl/url_pattern.h"
+#include "url/url_pattern.h"
 #include "shell/admission.h"
 #include "shell/channel_group.h"
 

@@ -5,9 +5,9 @@
 
 #include "common/text_decoding.h"
 #include "page_scripts/bridge_names.h"
-#include "shell/acl/url.h"
-#include "shell/acl/url_pattern.h"
-#include "shell/acl/url_text.h"
+#include "url/url.h"
+#include "url/url_pattern.h"
+#include "url/url_text.h"
 #include "shell/bridge_endpoint.h"
 #include "shell/channel_message.h"
 #include "shell/page_json.h"

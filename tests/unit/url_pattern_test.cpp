@@ -1,4 +1,4 @@
-#include "shell/acl/url_pattern.h"
+#include "url/url_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "shell/acl/url.h"
+#include "url/url.h"
 
 namespace kavru {
 namespace {

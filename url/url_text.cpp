@@ -1,4 +1,4 @@
-#include "shell/acl/url_text.h"
+#include "url/url_text.h"
 
 #include <algorithm>
 

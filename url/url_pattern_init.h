@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/acl/url_pattern.h"
+#include "url/url_pattern.h"
 
 namespace kavru::url_pattern {
 

@@ -1,4 +1,4 @@
-#include "shell/acl/url_host.h"
+#include "url/url_host.h"
 
 #include <idn2.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/text_decoding.h"
-#include "shell/acl/url_text.h"
+#include "url/url_text.h"
 
 namespace kavru::url {
 namespace {

@@ -1,8 +1,8 @@
-#include "shell/acl/url.h"
+#include "url/url.h"
 
 #include "common/text_decoding.h"
-#include "shell/acl/url_host.h"
-#include "shell/acl/url_text.h"
+#include "url/url_host.h"
+#include "url/url_text.h"
 
 namespace kavru::url {
 namespace {

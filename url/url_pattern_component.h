@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/acl/url_pattern_parser.h"
+#include "url/url_pattern_parser.h"
 
 namespace kavru::url_pattern {
 

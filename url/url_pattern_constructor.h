@@ -3,7 +3,7 @@
 // text of each component.
 #include <string_view>
 
-#include "shell/acl/url_pattern.h"
+#include "url/url_pattern.h"
 
 namespace kavru::url_pattern {
 

@@ -1,8 +1,8 @@
-#include "shell/acl/url_pattern_parser.h"
+#include "url/url_pattern_parser.h"
 
 #include <unictype.h>
 
-#include "shell/acl/url_text.h"
+#include "url/url_text.h"
 
 namespace kavru::url_pattern {
 namespace {

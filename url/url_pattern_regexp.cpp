@@ -1,11 +1,11 @@
-#include "shell/acl/url_pattern_regexp.h"
+#include "url/url_pattern_regexp.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "shell/acl/url_pattern.h"
-#include "shell/acl/url_pattern_parser.h"
-#include "shell/acl/url_text.h"
+#include "url/url_pattern.h"
+#include "url/url_pattern_parser.h"
+#include "url/url_text.h"
 
 namespace kavru::url_pattern {
 namespace {

@@ -1,11 +1,11 @@
-#include "shell/acl/url_pattern.h"
+#include "url/url_pattern.h"
 
 #include <regex>
 
-#include "shell/acl/url.h"
-#include "shell/acl/url_pattern_component.h"
-#include "shell/acl/url_pattern_constructor.h"
-#include "shell/acl/url_pattern_init.h"
+#include "url/url.h"
+#include "url/url_pattern_component.h"
+#include "url/url_pattern_constructor.h"
+#include "url/url_pattern_init.h"
 
 namespace kavru {
 

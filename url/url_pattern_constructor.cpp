@@ -1,9 +1,9 @@
-#include "shell/acl/url_pattern_constructor.h"
+#include "url/url_pattern_constructor.h"
 
-#include "shell/acl/url_pattern_component.h"
-#include "shell/acl/url_pattern_init.h"
-#include "shell/acl/url_pattern_parser.h"
-#include "shell/acl/url_text.h"
+#include "url/url_pattern_component.h"
+#include "url/url_pattern_init.h"
+#include "url/url_pattern_parser.h"
+#include "url/url_text.h"
 
 namespace kavru::url_pattern {
 namespace {

@@ -1,10 +1,10 @@
-#include "shell/acl/url_pattern_component.h"
+#include "url/url_pattern_component.h"
 
 #include <algorithm>
 
-#include "shell/acl/url_pattern.h"
-#include "shell/acl/url_pattern_regexp.h"
-#include "shell/acl/url_text.h"
+#include "url/url_pattern.h"
+#include "url/url_pattern_regexp.h"
+#include "url/url_text.h"
 
 namespace kavru::url_pattern {
 namespace {
