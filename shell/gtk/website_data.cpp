@@ -1,6 +1,5 @@
 // Where the web view keeps website data, and the settings no window option
 // decides.
-#include <memory>
 #include <string>
 
 #include "shell/callback_boundary.h"
@@ -36,40 +35,6 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
   });
 }
 
-// A till's web process grows over a shift: old pages' documents live until the
-// script engine collects them, and what survives a collection climbs. Above
-// these marks of a limit WebKit releases memory on its own, which slows the
-// climb (a shift's web process peaks near 250 MiB instead of 340).
-// The limit sits above a freshly loaded POS page so that a till at the start
-// of a shift is not asked to release anything.
-constexpr unsigned kWebProcessMemoryLimitMb = 160;
-// Conservative release (caches only) once a shift has warmed the page.
-constexpr double kConservativeThreshold = 0.3;
-// Critical release (caches, and compiled script thrown away) from 64 MB,
-// which the web process passes for most of a shift: one release every poll.
-constexpr double kStrictThreshold = 0.4;
-// Reading the process's memory map is cheap at this interval and a release
-// still follows a burst of scans within a few seconds.
-constexpr double kPollIntervalSeconds = 5.0;
-// Never killed: ending the web process reloads the page and loses the ticket
-// the cashier has open.
-constexpr double kNoKillThreshold = 0.0;
-
-using MemoryPressureSettings =
-    std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)>;
-
-MemoryPressureSettings make_memory_pressure_settings() {
-  MemoryPressureSettings settings(webkit_memory_pressure_settings_new(),
-                                  &webkit_memory_pressure_settings_free);
-  webkit_memory_pressure_settings_set_memory_limit(settings.get(), kWebProcessMemoryLimitMb);
-  webkit_memory_pressure_settings_set_conservative_threshold(settings.get(),
-                                                             kConservativeThreshold);
-  webkit_memory_pressure_settings_set_strict_threshold(settings.get(), kStrictThreshold);
-  webkit_memory_pressure_settings_set_kill_threshold(settings.get(), kNoKillThreshold);
-  webkit_memory_pressure_settings_set_poll_interval(settings.get(), kPollIntervalSeconds);
-  return settings;
-}
-
 }  // namespace
 
 GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier) {
@@ -83,11 +48,8 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier) {
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.c_str(),
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  // The memory settings are a construct-only property of the context.
-  const MemoryPressureSettings memory = make_memory_pressure_settings();
-  auto context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
-                   "memory-pressure-settings", memory.get(), nullptr)));
+  auto context = GObjectPtr<WebKitWebContext>::adopt(
+      webkit_web_context_new_with_website_data_manager(manager.get()));
   g_signal_connect(context.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
   return context;
 }
