@@ -5,8 +5,10 @@ in the program, the bare floor window in both rendering modes and Chromium,
 alternated. Two modes of the page: a plain field, and a field whose keydown
 listener takes printable keys itself. Per scan is the page's time from a
 scan's first key to its Enter; late is how long after the last key was typed
-the page received the last Enter. Writes the raw bursts and their summary as
-JSON. Needs a display (run.sh provides Xvfb)."""
+the page received the last Enter. With a warm-up, the page first takes a
+number of scans typed by page script over many pages, as in the shift soak,
+so that the burst meets a web process grown as in a shift. Writes the raw
+bursts and their summary as JSON. Needs a display (run.sh provides Xvfb)."""
 import argparse
 import json
 import subprocess
@@ -63,25 +65,51 @@ def cpu_by_process(before, after):
     return out
 
 
-def burst(server, command, mode, scans, delay_ms, seed, settle):
+# Warm-up pages hold as many scans and check-outs as a page of the soak.
+WARM_UP_SCANS_PER_PAGE = 100
+WARM_UP_CHECKOUTS_PER_PAGE = 5
+WARM_UP_SCANS_PER_FRAME = 5
+
+
+def start_query(mode, scans, warm_up):
+    """The page's address: the scanner page itself, or warm-up pages (typed
+    by page script) that end on it."""
+    if not warm_up:
+        return "scanner=%s&scans=%d" % (mode, scans)
+    return "soak=0&batches=%d&scans=%d&checkouts=%d&perframe=%d&then=%s&thenscans=%d" % (
+        max(1, warm_up // WARM_UP_SCANS_PER_PAGE), WARM_UP_SCANS_PER_PAGE,
+        WARM_UP_CHECKOUTS_PER_PAGE, WARM_UP_SCANS_PER_FRAME, mode, scans)
+
+
+def web_process_kib(tree, field):
+    """`field` of smaps_rollup summed over the tree's web processes."""
+    return sum(kib for pid, kib in benchlib.rollup_kib(tree, field).items()
+               if tree[pid]["name"].startswith("WebKitWebProc"))
+
+
+def burst(server, command, mode, scans, delay_ms, seed, settle, warm_up, rest):
     argv_for, extra_env = command
-    server.root_query = "scanner=%s&scans=%d" % (mode, scans)
+    server.root_query = start_query(mode, scans, warm_up)
     server.drain()
     with benchlib.Launch(argv_for, extra_env) as launch:
-        _, ready = server.wait_beacon("ready", 60)
+        _, ready = server.wait_beacon("ready", 60 + warm_up * 0.5)
         window = visible_window(launch.process.pid, 30)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
         click_field(window, ready)
         # Typing starts once the page rests, as a cashier's first scan does;
-        # the cost of the page at rest is read over the second half of the wait.
-        time.sleep(settle / 2)
+        # the cost of the page at rest is read over the end of the wait.
+        rest = min(settle, rest if rest else settle / 2)
+        time.sleep(settle - rest)
         resting = launch.tree()
         rest_started = time.monotonic()
-        time.sleep(settle / 2)
+        time.sleep(rest)
         typed = codes(scans, seed)
         before = launch.tree()
         idle = sum(cpu_by_process(resting, before).values()) / (time.monotonic() - rest_started)
         pss_mib = benchlib.memory_kib(before)[0] / 1024
+        anonymous_mib = sum(benchlib.rollup_kib(before, "Anonymous").values()) / 1024
+        web_anonymous_mib = web_process_kib(before, "Anonymous") / 1024
+        web_pss_mib = web_process_kib(before, "Pss") / 1024
         started = time.time()
         subprocess.run(["xdotool"] + keystrokes(typed, delay_ms), check=True)
         finished = time.time()
@@ -91,7 +119,9 @@ def burst(server, command, mode, scans, delay_ms, seed, settle):
     per_scan = [scan["enter"] - scan["first"] for scan in report["scans"]]
     return {"per_scan_ms": per_scan, "late_ms": report["scans"][-1]["enter"] - finished * 1000,
             "typing_ms": (finished - started) * 1000, "exact": got == typed,
-            "cpu_s": cpu, "idle_cpu_share": idle, "pss_mib": pss_mib}
+            "cpu_s": cpu, "idle_cpu_share": idle, "pss_mib": pss_mib,
+            "anonymous_mib": anonymous_mib, "web_process_pss_mib": web_pss_mib,
+            "web_process_anonymous_mib": web_anonymous_mib}
 
 
 def main():
@@ -103,13 +133,19 @@ def main():
     parser.add_argument("--delay", type=int, default=2, help="milliseconds between keys")
     parser.add_argument("--settle", type=float, default=4.0,
                         help="seconds between the click on the field and the first key")
+    parser.add_argument("--rest", type=float, default=None,
+                        help="seconds at the end of the settle time over which the CPU at rest "
+                             "is read (default: half of it)")
+    parser.add_argument("--warm-up", type=int, default=0,
+                        help="scans typed by page script before the burst, %d per page"
+                             % WARM_UP_SCANS_PER_PAGE)
     startup.add_command_options(parser)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
 
     with benchlib.PageServer(args.port) as server:
         available, names = startup.command_set(args.build_dir, server.address, args.only,
-                                               args.variant)
+                                               args.variant, args.other_build)
         raw = {name: {mode: [] for mode in MODES} for name in names}
         failures = []
         for round_index in range(args.rounds):
@@ -118,15 +154,18 @@ def main():
                 for mode in MODES:
                     try:
                         result = burst(server, available[name], mode, args.scans, args.delay,
-                                       round_index, args.settle)
+                                       round_index, args.settle, args.warm_up, args.rest)
                     except (TimeoutError, subprocess.CalledProcessError) as error:
                         failures.append("%s, %s, round %d: %s" % (name, mode, round_index, error))
                         print("scanner: %s" % failures[-1], file=sys.stderr, flush=True)
                         continue
                     raw[name][mode].append(result)
-                    print("scanner: round %d %-28s %-7s per scan %.0f ms late %.0f ms%s" % (
+                    print("scanner: round %d %-28s %-7s per scan %.0f ms late %.0f ms, at rest "
+                          "%.3f cores, web process %.0f MiB anonymous%s" % (
                         round_index, name, mode, benchlib.percentile(result["per_scan_ms"], 0.5),
-                        result["late_ms"], "" if result["exact"] else " NOT EXACT"),
+                        result["late_ms"], result["idle_cpu_share"],
+                        result["web_process_anonymous_mib"],
+                        "" if result["exact"] else " NOT EXACT"),
                         file=sys.stderr, flush=True)
 
     summary = {}
@@ -143,10 +182,14 @@ def main():
                 "cpu_s": benchlib.percentile([sum(b["cpu_s"].values()) for b in bursts], 0.5),
                 "idle_cpu_share": benchlib.percentile([b["idle_cpu_share"] for b in bursts], 0.5),
                 "pss_mib": benchlib.percentile([b["pss_mib"] for b in bursts], 0.5),
+                "anonymous_mib": benchlib.percentile([b["anonymous_mib"] for b in bursts], 0.5),
+                "web_process_anonymous_mib": benchlib.summary(
+                    [b["web_process_anonymous_mib"] for b in bursts]),
                 "exact": all(b["exact"] for b in bursts), "bursts": len(bursts)}
     with open(args.output, "w") as f:
         json.dump({"rounds": args.rounds, "scans": args.scans, "delay_ms": args.delay,
-                   "settle_s": args.settle,
+                   "settle_s": args.settle, "rest_s": args.rest or args.settle / 2,
+                   "warm_up_scans": args.warm_up,
                    "commands": names,
                    "env": {n: available[n][1] for n in names},
                    "summary": summary, "raw": raw, "failures": failures}, f, indent=1)

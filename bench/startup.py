@@ -48,14 +48,24 @@ def add_command_options(parser):
     parser.add_argument("--only", nargs="*", help="command names to run")
     parser.add_argument("--variant", action="append", default=[],
                         help="LABEL=BASE:VAR=VALUE,...: also run BASE with these settings")
+    parser.add_argument("--other-build", action="append", default=[],
+                        help="LABEL=BUILD_DIR: also run the program of another build (its "
+                             "bench/kavru-pos-bench), e.g. yesterday's next to today's")
 
 
-def command_set(build_dir, address, only, variant_texts):
+def parse_other_build(text):
+    label, build_dir = text.split("=", 1)
+    program = os.path.join(build_dir, "bench", "kavru-pos-bench")
+    return label, (lambda folder: [program], {})
+
+
+def command_set(build_dir, address, only, variant_texts, other_builds=()):
     """The commands to run ({name: (argv function, extra environment)}) and
-    their names in order: the chosen ones (all without `only`), then the
-    variants."""
+    their names in order: the chosen ones (all without `only`), the variants,
+    then the programs of other builds."""
     available = {name: (argv_for, {}) for name, argv_for in commands(build_dir, address).items()}
     variants = dict(parse_variant(v, available) for v in variant_texts)
+    variants.update(parse_other_build(b) for b in other_builds)
     names = [n for n in available if not only or n in only] + list(variants)
     available.update(variants)
     return available, names
@@ -127,7 +137,8 @@ def main():
     args = parser.parse_args()
 
     with benchlib.PageServer(args.port) as server:
-        available, names = command_set(args.build_dir, server.address, args.only, args.variant)
+        available, names = command_set(args.build_dir, server.address, args.only, args.variant,
+                                       args.other_build)
         env_of = {name: available[name][1] for name in names}
         shader_cache = tempfile.mkdtemp(prefix="kavru-bench-shaders-")
         raw = {name: [] for name in names}

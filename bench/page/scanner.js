@@ -10,7 +10,9 @@
 //                             shift: S scans typed by script into the handled
 //                             field, F per frame, C check-outs, a "batch"
 //                             beacon, then the next batch's address (a
-//                             navigation) until B are done.
+//                             navigation) until B are done; with
+//                             &then=MODE&thenscans=N the last batch goes on
+//                             to ?scanner=MODE&scans=N (a warmed-up till).
 (function () {
   "use strict";
   var params = new URLSearchParams(location.search);
@@ -85,6 +87,9 @@
         if (batch + 1 < batches) {
           params.set("soak", String(batch + 1));
           location.assign("?" + params.toString());
+        } else if (params.has("then")) {
+          location.assign("?" + new URLSearchParams({ scanner: params.get("then"),
+                                                     scans: params.get("thenscans") }).toString());
         }
         return;
       }
