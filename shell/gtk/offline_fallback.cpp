@@ -230,7 +230,7 @@ void OfflineFallback::start_probe() {
   probe_cancellable_ = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   const std::string& address = state_.failed_address();
   g_socket_client_connect_to_uri_async(socket_client_.get(), address.c_str(), default_port(address),
-                                 probe_cancellable_.get(), probe_finished, this);
+                                       probe_cancellable_.get(), probe_finished, this);
 }
 
 void OfflineFallback::start_answer_probe() {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "config/capability_table.h"
-#include "url/url_pattern.h"
 #include "tests/e2e/test_probe.h"
+#include "url/url_pattern.h"
 
 namespace kavru {
 
@@ -26,7 +26,8 @@ void add_program_grants(CapabilityTable& table) {
   for (const char* command :
        {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit", "plugin:event|emit_to",
         "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize",
-        "plugin:window|no_such_command", "plugin:webview|set_webview_zoom", "plugin:nosuch|thing"}) {
+        "plugin:window|no_such_command", "plugin:webview|set_webview_zoom",
+        "plugin:nosuch|thing"}) {
     table.allowed[command] = grants;
   }
 #ifdef KAVRU_TEST_GRANT_PRINT
