@@ -5,11 +5,11 @@
 #include "config/app_config.h"
 #include "config/capability_table.h"
 #include "local_content/asset_table.h"
-#include "url/url.h"
-#include "url/url_pattern.h"
 #include "shell/bridge_text.h"
 #include "shell/find_grants.h"
 #include "src/app_context.h"
+#include "url/url.h"
+#include "url/url_pattern.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ struct PermissionGroup {
 struct OriginRule {
   enum class Kind { local, remote };
   Kind kind = Kind::local;
-  std::string pattern_text;                        // remote only, as written
+  std::string pattern_text;                          // remote only, as written
   std::shared_ptr<const UrlPatternMatcher> pattern;  // remote only, compiled
 };
 

@@ -14,7 +14,8 @@ std::string allowed_origin(std::string_view start_address) {
   // The parser has dropped user info and a port that is the scheme's default;
   // hosts of custom schemes are opaque and keep their case, so lower it here.
   std::string origin = parsed->scheme + "://";
-  for (char c : *parsed->host) origin += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char c : *parsed->host)
+    origin += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (parsed->port) origin += ":" + std::to_string(*parsed->port);
   return origin;
 }

@@ -40,7 +40,9 @@ std::string shown_key(std::string_view key) {
   return shown;
 }
 
-BridgeReply failure_text(std::string text) { return BridgeReply::fail(nlohmann::json(std::move(text))); }
+BridgeReply failure_text(std::string text) {
+  return BridgeReply::fail(nlohmann::json(std::move(text)));
+}
 
 }  // namespace
 
@@ -91,8 +93,8 @@ void admit_invocation(AdmissionEnv& env, std::string_view webview_label, const W
     {
       std::lock_guard window_lock(window.mutex);
       window_label = window.label;
-      grants = find_grants(env.capabilities.table, request.command, window_label, webview_label,
-                           origin);
+      grants =
+          find_grants(env.capabilities.table, request.command, window_label, webview_label, origin);
     }
     own_manifest = env.capabilities.table.own_manifest;
   }
@@ -110,8 +112,9 @@ void admit_invocation(AdmissionEnv& env, std::string_view webview_label, const W
     reply(failure_text("Command " + request.command + " not found"));
     return;
   }
-  Invocation invocation{std::move(request), split.name, grants.value_or(std::vector<CommandGrant>{}),
-                        std::string(webview_label), std::move(window_label)};
+  Invocation invocation{std::move(request), split.name,
+                        grants.value_or(std::vector<CommandGrant>{}), std::string(webview_label),
+                        std::move(window_label)};
   switch (env.groups.dispatch(split.group, invocation, reply)) {
     case CommandGroupRegistry::Outcome::handled:
       break;

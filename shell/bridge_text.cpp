@@ -32,9 +32,7 @@ std::optional<ParsedUrl> parse_absolute_url(std::string_view text) {
   return out;
 }
 
-std::string percent_decode_lossy(std::string_view text) {
-  return utf8_lossy(percent_decode(text));
-}
+std::string percent_decode_lossy(std::string_view text) { return utf8_lossy(percent_decode(text)); }
 
 bool is_visible_ascii(std::string_view value) {
   return std::all_of(value.begin(), value.end(), [](char c) {

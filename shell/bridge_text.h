@@ -7,15 +7,14 @@
 #include <string_view>
 
 #include "common/http_fields.h"
-
 #include "url/url.h"
 
 namespace kavru {
 
 // An absolute URL, split into the parts origin classification needs.
 struct ParsedUrl {
-  std::string scheme;  // lower case
-  std::string host;    // lower case; empty when there is no authority
+  std::string scheme;                 // lower case
+  std::string host;                   // lower case; empty when there is no authority
   std::optional<std::uint16_t> port;  // absent when not given or the scheme's default
   url::Url address;                   // the whole URL, as origin rules match it
 };

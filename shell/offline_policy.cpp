@@ -19,11 +19,10 @@ bool is_web_address(std::string_view uri) {
 bool is_network_failure(LoadError error) {
   switch (error.domain) {
     case ErrorDomain::io: {
-      constexpr std::array codes{io_code::timed_out,          io_code::host_not_found,
-                                 io_code::host_unreachable,   io_code::network_unreachable,
-                                 io_code::connection_refused, io_code::proxy_failed,
-                                 io_code::connection_closed,  io_code::not_connected,
-                                 io_code::partial_input};
+      constexpr std::array codes{
+          io_code::timed_out,           io_code::host_not_found,     io_code::host_unreachable,
+          io_code::network_unreachable, io_code::connection_refused, io_code::proxy_failed,
+          io_code::connection_closed,   io_code::not_connected,      io_code::partial_input};
       return std::ranges::find(codes, error.code) != codes.end();
     }
     case ErrorDomain::resolver:

@@ -8,9 +8,27 @@ namespace kavru::url {
 namespace {
 
 enum class State {
-  SchemeStart, Scheme, NoScheme, SpecialRelativeOrAuthority, PathOrAuthority, Relative,
-  RelativeSlash, SpecialAuthoritySlashes, SpecialAuthorityIgnoreSlashes, Authority, Host,
-  Hostname, Port, File, FileSlash, FileHost, PathStart, Path, OpaquePath, Query, Fragment
+  SchemeStart,
+  Scheme,
+  NoScheme,
+  SpecialRelativeOrAuthority,
+  PathOrAuthority,
+  Relative,
+  RelativeSlash,
+  SpecialAuthoritySlashes,
+  SpecialAuthorityIgnoreSlashes,
+  Authority,
+  Host,
+  Hostname,
+  Port,
+  File,
+  FileSlash,
+  FileHost,
+  PathStart,
+  Path,
+  OpaquePath,
+  Query,
+  Fragment
 };
 
 constexpr char32_t kEof = 0xFFFFFFFF;
@@ -30,7 +48,8 @@ bool starts_with_windows_drive_letter(std::string_view s) {
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(static_cast<unsigned char>(a[i])) != ascii_lower(static_cast<unsigned char>(b[i])))
+    if (ascii_lower(static_cast<unsigned char>(a[i])) !=
+        ascii_lower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -84,13 +103,20 @@ std::string_view prepared_input(std::string_view utf8, bool trim, std::string& s
 
 State to_state(StartState s) {
   switch (s) {
-    case StartState::Scheme: return State::SchemeStart;
-    case StartState::Hostname: return State::Hostname;
-    case StartState::Port: return State::Port;
-    case StartState::PathStart: return State::PathStart;
-    case StartState::OpaquePath: return State::OpaquePath;
-    case StartState::Query: return State::Query;
-    case StartState::Fragment: return State::Fragment;
+    case StartState::Scheme:
+      return State::SchemeStart;
+    case StartState::Hostname:
+      return State::Hostname;
+    case StartState::Port:
+      return State::Port;
+    case StartState::PathStart:
+      return State::PathStart;
+    case StartState::OpaquePath:
+      return State::OpaquePath;
+    case StartState::Query:
+      return State::Query;
+    case StartState::Fragment:
+      return State::Fragment;
   }
   return State::SchemeStart;
 }
@@ -236,8 +262,10 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
         break;
       case State::SpecialAuthoritySlashes:
         state = State::SpecialAuthorityIgnoreSlashes;
-        if (c == '/' && remaining_starts_with('/')) ++p;
-        else --p;
+        if (c == '/' && remaining_starts_with('/'))
+          ++p;
+        else
+          --p;
         break;
       case State::SpecialAuthorityIgnoreSlashes:
         if (c != '/' && c != '\\') {
@@ -311,8 +339,10 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
               if (value > 65535) return false;
             }
             auto port = static_cast<std::uint16_t>(value);
-            if (default_port(url.scheme) == port) url.port.reset();
-            else url.port = port;
+            if (default_port(url.scheme) == port)
+              url.port.reset();
+            else
+              url.port = port;
             buffer.clear();
             if (override) return true;
           }

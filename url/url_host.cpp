@@ -15,8 +15,23 @@ namespace {
 
 bool is_forbidden_host(char32_t c) {
   switch (c) {
-    case 0: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<':
-    case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+    case 0:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
       return true;
     default:
       return false;
@@ -30,8 +45,10 @@ bool is_forbidden_domain(char32_t c) {
 std::vector<std::u32string> split(std::u32string_view s, char32_t sep) {
   std::vector<std::u32string> parts(1);
   for (char32_t c : s) {
-    if (c == sep) parts.emplace_back();
-    else parts.back().push_back(c);
+    if (c == sep)
+      parts.emplace_back();
+    else
+      parts.back().push_back(c);
   }
   return parts;
 }
@@ -49,7 +66,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::u32string_view in) {
   }
   std::uint64_t value = 0;
   for (char32_t c : in) {
-    int d = is_ascii_digit(c) ? int(c - '0')
+    int d = is_ascii_digit(c)        ? int(c - '0')
             : (c >= 'a' && c <= 'f') ? int(c - 'a' + 10)
             : (c >= 'A' && c <= 'F') ? int(c - 'A' + 10)
                                      : 99;
@@ -137,15 +154,20 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view in) {
       while (at(p) != 0xFFFFFFFF) {
         int ipv4_piece = -1;
         if (numbers_seen > 0) {
-          if (at(p) == '.' && numbers_seen < 4) ++p;
-          else return std::nullopt;
+          if (at(p) == '.' && numbers_seen < 4)
+            ++p;
+          else
+            return std::nullopt;
         }
         if (!is_ascii_digit(at(p))) return std::nullopt;
         while (is_ascii_digit(at(p))) {
           int number = int(at(p) - '0');
-          if (ipv4_piece == -1) ipv4_piece = number;
-          else if (ipv4_piece == 0) return std::nullopt;
-          else ipv4_piece = ipv4_piece * 10 + number;
+          if (ipv4_piece == -1)
+            ipv4_piece = number;
+          else if (ipv4_piece == 0)
+            return std::nullopt;
+          else
+            ipv4_piece = ipv4_piece * 10 + number;
           if (ipv4_piece > 255) return std::nullopt;
           ++p;
         }
@@ -213,8 +235,8 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& a) {
 }
 
 bool starts_with_ace_prefix(std::u32string_view label) {
-  return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' && label[2] == '-' &&
-         label[3] == '-';
+  return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
+         label[2] == '-' && label[3] == '-';
 }
 
 // Domains that are plain ASCII with no punycode label only need lowercasing;

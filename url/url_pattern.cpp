@@ -15,7 +15,9 @@ using url_pattern::PatternError;
 class UrlPatternMatcher {
  public:
   std::array<Component, 8> components;
-  const Component& operator[](UrlComponent c) const { return components[static_cast<std::size_t>(c)]; }
+  const Component& operator[](UrlComponent c) const {
+    return components[static_cast<std::size_t>(c)];
+  }
   Component& operator[](UrlComponent c) { return components[static_cast<std::size_t>(c)]; }
 };
 
@@ -26,7 +28,8 @@ bool is_ipv6_hostname_pattern(std::string_view input) {
   return input[0] == '[' || ((input[0] == '{' || input[0] == '\\') && input[1] == '[');
 }
 
-std::shared_ptr<const UrlPatternMatcher> build(const UrlPatternInit& init, UrlPatternCase letter_case) {
+std::shared_ptr<const UrlPatternMatcher> build(const UrlPatternInit& init,
+                                               UrlPatternCase letter_case) {
   using namespace url_pattern;
   UrlPatternInit processed = process_init(init, InitKind::Pattern);
   for (UrlComponent c : kUrlComponents)
@@ -38,11 +41,15 @@ std::shared_ptr<const UrlPatternMatcher> build(const UrlPatternInit& init, UrlPa
 
   auto m = std::make_shared<UrlPatternMatcher>();
   using C = UrlComponent;
-  (*m)[C::Protocol] = compile_component(*processed.protocol, canonicalize_protocol, default_options());
-  (*m)[C::Username] = compile_component(*processed.username, canonicalize_username, default_options());
-  (*m)[C::Password] = compile_component(*processed.password, canonicalize_password, default_options());
+  (*m)[C::Protocol] =
+      compile_component(*processed.protocol, canonicalize_protocol, default_options());
+  (*m)[C::Username] =
+      compile_component(*processed.username, canonicalize_username, default_options());
+  (*m)[C::Password] =
+      compile_component(*processed.password, canonicalize_password, default_options());
   if (is_ipv6_hostname_pattern(*processed.hostname)) {
-    (*m)[C::Hostname] = compile_component(*processed.hostname, canonicalize_ipv6_hostname, hostname_options());
+    (*m)[C::Hostname] =
+        compile_component(*processed.hostname, canonicalize_ipv6_hostname, hostname_options());
   } else {
     auto hostname = [](std::string_view v) { return canonicalize_hostname(v); };
     (*m)[C::Hostname] = compile_component(*processed.hostname, hostname, hostname_options());
@@ -56,7 +63,8 @@ std::shared_ptr<const UrlPatternMatcher> build(const UrlPatternInit& init, UrlPa
     path_options.ignore_case = options.ignore_case;
     (*m)[C::Pathname] = compile_component(*processed.pathname, canonicalize_pathname, path_options);
   } else {
-    (*m)[C::Pathname] = compile_component(*processed.pathname, canonicalize_opaque_pathname, options);
+    (*m)[C::Pathname] =
+        compile_component(*processed.pathname, canonicalize_opaque_pathname, options);
   }
   (*m)[C::Search] = compile_component(*processed.search, canonicalize_search, options);
   (*m)[C::Hash] = compile_component(*processed.hash, canonicalize_hash, options);
@@ -128,14 +136,22 @@ std::string_view url_component_name(UrlComponent component) {
 
 std::optional<std::string>& UrlPatternInit::operator[](UrlComponent c) {
   switch (c) {
-    case UrlComponent::Protocol: return protocol;
-    case UrlComponent::Username: return username;
-    case UrlComponent::Password: return password;
-    case UrlComponent::Hostname: return hostname;
-    case UrlComponent::Port: return port;
-    case UrlComponent::Pathname: return pathname;
-    case UrlComponent::Search: return search;
-    case UrlComponent::Hash: break;
+    case UrlComponent::Protocol:
+      return protocol;
+    case UrlComponent::Username:
+      return username;
+    case UrlComponent::Password:
+      return password;
+    case UrlComponent::Hostname:
+      return hostname;
+    case UrlComponent::Port:
+      return port;
+    case UrlComponent::Pathname:
+      return pathname;
+    case UrlComponent::Search:
+      return search;
+    case UrlComponent::Hash:
+      break;
   }
   return hash;
 }
@@ -144,7 +160,8 @@ const std::optional<std::string>& UrlPatternInit::operator[](UrlComponent c) con
   return const_cast<UrlPatternInit&>(*this)[c];
 }
 
-UrlPatternCompileResult compile_url_pattern(std::string_view pattern, std::optional<std::string_view> base_url,
+UrlPatternCompileResult compile_url_pattern(std::string_view pattern,
+                                            std::optional<std::string_view> base_url,
                                             UrlPatternCase letter_case) {
   if (pattern.size() > kUrlPatternLengthLimit) return {nullptr, too_long_message("the pattern")};
   UrlPatternInit init;
@@ -159,7 +176,8 @@ UrlPatternCompileResult compile_url_pattern(std::string_view pattern, std::optio
   return guarded_build(init, letter_case);
 }
 
-UrlPatternCompileResult compile_url_pattern(const UrlPatternInit& pattern, UrlPatternCase letter_case) {
+UrlPatternCompileResult compile_url_pattern(const UrlPatternInit& pattern,
+                                            UrlPatternCase letter_case) {
   return guarded_build(pattern, letter_case);
 }
 
@@ -173,7 +191,8 @@ bool url_pattern_has_regexp_groups(const UrlPatternMatcher& matcher) {
   return false;
 }
 
-UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher, const UrlPatternInput& input,
+UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher,
+                                      const UrlPatternInput& input,
                                       std::optional<std::string_view> base_url) {
   if (std::holds_alternative<UrlPatternInit>(input) && base_url)
     return {std::nullopt, "a component object cannot take a separate base URL"};

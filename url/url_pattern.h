@@ -88,7 +88,8 @@ struct UrlPatternExecResult {
   std::optional<UrlPatternMatch> match;  // empty when the input does not match
   std::string error;                     // set when the arguments themselves are invalid
 };
-UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher, const UrlPatternInput& input,
+UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher,
+                                      const UrlPatternInput& input,
                                       std::optional<std::string_view> base_url = {});
 
 // Whether `url` (an absolute URL) matches.

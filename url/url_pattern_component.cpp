@@ -70,8 +70,8 @@ Component compile_component(std::string_view input, const Canonicalizer& canonic
   for (const auto& part : parts) {
     if (part.type == PartType::Regexp) check_unicode_sets_syntax(part.value);
     if (part.type != PartType::FixedText) {
-      component.empty_is_unset.push_back(part.modifier == Modifier::Optional && part.prefix.empty() &&
-                                         part.suffix.empty());
+      component.empty_is_unset.push_back(part.modifier == Modifier::Optional &&
+                                         part.prefix.empty() && part.suffix.empty());
     }
   }
   auto generated = generate_regexp(parts, options);
@@ -102,7 +102,7 @@ Component compile_component(std::string_view input, const Canonicalizer& canonic
 }
 
 std::optional<std::vector<std::optional<std::string>>> exec_component(const Component& component,
-                                                                       std::string_view input) {
+                                                                      std::string_view input) {
   if (component.literal) return exec_literal(*component.literal, input);
   std::match_results<std::string_view::const_iterator> m;
   // The expression is anchored at both ends, so a whole match is the only
@@ -113,8 +113,10 @@ std::optional<std::vector<std::optional<std::string>>> exec_component(const Comp
     // A JavaScript "(x)?" never takes an iteration that consumes nothing, so
     // such a group reads as unset where std::regex reports an empty match.
     bool unset = !m[i].matched || (m[i].length() == 0 && component.empty_is_unset[i - 1]);
-    if (!unset) groups.emplace_back(m[i].str());
-    else groups.emplace_back(std::nullopt);
+    if (!unset)
+      groups.emplace_back(m[i].str());
+    else
+      groups.emplace_back(std::nullopt);
   }
   return groups;
 }

@@ -35,7 +35,7 @@ Component compile_component(std::string_view input, const Canonicalizer& canonic
 
 // The captured groups when `input` matches, in group-name order.
 std::optional<std::vector<std::optional<std::string>>> exec_component(const Component& component,
-                                                                       std::string_view input);
+                                                                      std::string_view input);
 
 // Whether `input` matches, without copying out what the groups captured.
 // Throws what the regular expression engine throws.

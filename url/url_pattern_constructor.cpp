@@ -8,7 +8,19 @@
 namespace kavru::url_pattern {
 namespace {
 
-enum class State { Init, Protocol, Authority, Username, Password, Hostname, Port, Pathname, Search, Hash, Done };
+enum class State {
+  Init,
+  Protocol,
+  Authority,
+  Username,
+  Password,
+  Hostname,
+  Port,
+  Pathname,
+  Search,
+  Hash,
+  Done
+};
 
 class ConstructorStringParser {
  public:
@@ -21,9 +33,12 @@ class ConstructorStringParser {
       if (tokens_[index_].type == TokenType::End) {
         if (state_ == State::Init) {
           rewind();
-          if (is_hash_prefix()) change_state(State::Hash, 1);
-          else if (is_search_prefix()) change_state(State::Search, 1);
-          else change_state(State::Pathname, 0);
+          if (is_hash_prefix())
+            change_state(State::Hash, 1);
+          else if (is_search_prefix())
+            change_state(State::Search, 1);
+          else
+            change_state(State::Pathname, 0);
           index_ += increment_;
           continue;
         }
@@ -76,32 +91,47 @@ class ConstructorStringParser {
         }
         break;
       case State::Authority:
-        if (is_char(index_, '@')) rewind_and_set(State::Username);
-        else if (is_char(index_, '/') || is_search_prefix() || is_hash_prefix()) rewind_and_set(State::Hostname);
+        if (is_char(index_, '@'))
+          rewind_and_set(State::Username);
+        else if (is_char(index_, '/') || is_search_prefix() || is_hash_prefix())
+          rewind_and_set(State::Hostname);
         break;
       case State::Username:
-        if (is_char(index_, ':')) change_state(State::Password, 1);
-        else if (is_char(index_, '@')) change_state(State::Hostname, 1);
+        if (is_char(index_, ':'))
+          change_state(State::Password, 1);
+        else if (is_char(index_, '@'))
+          change_state(State::Hostname, 1);
         break;
       case State::Password:
         if (is_char(index_, '@')) change_state(State::Hostname, 1);
         break;
       case State::Hostname:
-        if (is_char(index_, '[')) ++ipv6_depth_;
-        else if (is_char(index_, ']')) --ipv6_depth_;
-        else if (is_char(index_, ':') && ipv6_depth_ == 0) change_state(State::Port, 1);
-        else if (is_char(index_, '/')) change_state(State::Pathname, 0);
-        else if (is_search_prefix()) change_state(State::Search, 1);
-        else if (is_hash_prefix()) change_state(State::Hash, 1);
+        if (is_char(index_, '['))
+          ++ipv6_depth_;
+        else if (is_char(index_, ']'))
+          --ipv6_depth_;
+        else if (is_char(index_, ':') && ipv6_depth_ == 0)
+          change_state(State::Port, 1);
+        else if (is_char(index_, '/'))
+          change_state(State::Pathname, 0);
+        else if (is_search_prefix())
+          change_state(State::Search, 1);
+        else if (is_hash_prefix())
+          change_state(State::Hash, 1);
         break;
       case State::Port:
-        if (is_char(index_, '/')) change_state(State::Pathname, 0);
-        else if (is_search_prefix()) change_state(State::Search, 1);
-        else if (is_hash_prefix()) change_state(State::Hash, 1);
+        if (is_char(index_, '/'))
+          change_state(State::Pathname, 0);
+        else if (is_search_prefix())
+          change_state(State::Search, 1);
+        else if (is_hash_prefix())
+          change_state(State::Hash, 1);
         break;
       case State::Pathname:
-        if (is_search_prefix()) change_state(State::Search, 1);
-        else if (is_hash_prefix()) change_state(State::Hash, 1);
+        if (is_search_prefix())
+          change_state(State::Search, 1);
+        else if (is_hash_prefix())
+          change_state(State::Hash, 1);
         break;
       case State::Search:
         if (is_hash_prefix()) change_state(State::Hash, 1);
@@ -112,13 +142,16 @@ class ConstructorStringParser {
     }
   }
 
-  const Token& safe_token(std::size_t i) const { return i < tokens_.size() ? tokens_[i] : tokens_.back(); }
+  const Token& safe_token(std::size_t i) const {
+    return i < tokens_.size() ? tokens_[i] : tokens_.back();
+  }
 
   // A literal delimiter: a plain, escaped or stray character, never syntax.
   bool is_char(std::size_t i, char32_t value) const {
     const Token& t = safe_token(i);
     if (t.value.size() != 1 || t.value[0] != value) return false;
-    return t.type == TokenType::Char || t.type == TokenType::EscapedChar || t.type == TokenType::InvalidChar;
+    return t.type == TokenType::Char || t.type == TokenType::EscapedChar ||
+           t.type == TokenType::InvalidChar;
   }
   bool is_hash_prefix() const { return is_char(index_, '#'); }
   bool is_search_prefix() const {
@@ -141,15 +174,24 @@ class ConstructorStringParser {
 
   std::optional<std::string>* field(State s) {
     switch (s) {
-      case State::Protocol: return &result_.protocol;
-      case State::Username: return &result_.username;
-      case State::Password: return &result_.password;
-      case State::Hostname: return &result_.hostname;
-      case State::Port: return &result_.port;
-      case State::Pathname: return &result_.pathname;
-      case State::Search: return &result_.search;
-      case State::Hash: return &result_.hash;
-      default: return nullptr;
+      case State::Protocol:
+        return &result_.protocol;
+      case State::Username:
+        return &result_.username;
+      case State::Password:
+        return &result_.password;
+      case State::Hostname:
+        return &result_.hostname;
+      case State::Port:
+        return &result_.port;
+      case State::Pathname:
+        return &result_.pathname;
+      case State::Search:
+        return &result_.search;
+      case State::Hash:
+        return &result_.hash;
+      default:
+        return nullptr;
     }
   }
 
@@ -164,12 +206,12 @@ class ConstructorStringParser {
       if (in(state_, {State::Protocol, State::Authority, State::Username, State::Password}) &&
           in(next, {State::Port, State::Pathname, State::Search, State::Hash}) && !result_.hostname)
         result_.hostname = "";
-      if (in(state_, {State::Protocol, State::Authority, State::Username, State::Password, State::Hostname,
-                      State::Port}) &&
+      if (in(state_, {State::Protocol, State::Authority, State::Username, State::Password,
+                      State::Hostname, State::Port}) &&
           in(next, {State::Search, State::Hash}) && !result_.pathname)
         result_.pathname = special_scheme_ ? "/" : "";
-      if (in(state_, {State::Protocol, State::Authority, State::Username, State::Password, State::Hostname,
-                      State::Port, State::Pathname}) &&
+      if (in(state_, {State::Protocol, State::Authority, State::Username, State::Password,
+                      State::Hostname, State::Port, State::Pathname}) &&
           next == State::Hash && !result_.search)
         result_.search = "";
     }
@@ -186,7 +228,8 @@ class ConstructorStringParser {
   }
 
   void compute_special_scheme_flag() {
-    Component protocol = compile_component(component_string(), canonicalize_protocol, default_options());
+    Component protocol =
+        compile_component(component_string(), canonicalize_protocol, default_options());
     special_scheme_ = matches_special_scheme(protocol);
   }
 

@@ -56,7 +56,8 @@ std::string canonicalize_password(std::string_view value) {
   return dummy.password;
 }
 
-std::string canonicalize_hostname(std::string_view value, std::optional<std::string_view> protocol) {
+std::string canonicalize_hostname(std::string_view value,
+                                  std::optional<std::string_view> protocol) {
   if (value.empty()) return {};
   // As the host setter does: tabs and newlines are dropped, and the host
   // ends at the first path, query or fragment delimiter.
@@ -144,9 +145,11 @@ UrlPatternInit process_init(const UrlPatternInit& init, InitKind kind) {
     if (!init.protocol) result.protocol = base_url_text(base->scheme, kind);
     if (kind != InitKind::Pattern && !has({C::Protocol, C::Hostname, C::Port, C::Username}))
       result.username = base_url_text(base->username, kind);
-    if (kind != InitKind::Pattern && !has({C::Protocol, C::Hostname, C::Port, C::Username, C::Password}))
+    if (kind != InitKind::Pattern &&
+        !has({C::Protocol, C::Hostname, C::Port, C::Username, C::Password}))
       result.password = base_url_text(base->password, kind);
-    if (!has({C::Protocol, C::Hostname})) result.hostname = base_url_text(base->host.value_or(""), kind);
+    if (!has({C::Protocol, C::Hostname}))
+      result.hostname = base_url_text(base->host.value_or(""), kind);
     if (!has({C::Protocol, C::Hostname, C::Port}))
       result.port = base->port ? std::to_string(*base->port) : std::string();
     if (!has({C::Protocol, C::Hostname, C::Port, C::Pathname}))
@@ -162,8 +165,10 @@ UrlPatternInit process_init(const UrlPatternInit& init, InitKind kind) {
     if (!value.empty() && value.back() == ':') value.pop_back();
     result.protocol = as_pattern ? value : canonicalize_protocol(value);
   }
-  if (init.username) result.username = as_pattern ? *init.username : canonicalize_username(*init.username);
-  if (init.password) result.password = as_pattern ? *init.password : canonicalize_password(*init.password);
+  if (init.username)
+    result.username = as_pattern ? *init.username : canonicalize_username(*init.username);
+  if (init.password)
+    result.password = as_pattern ? *init.password : canonicalize_password(*init.password);
   std::string protocol = result.protocol.value_or("");
   if (init.hostname)
     result.hostname = as_pattern ? *init.hostname : canonicalize_hostname(*init.hostname, protocol);

@@ -51,7 +51,8 @@ class Tokenizer {
  private:
   char32_t next() { return input_[next_index_++]; }
 
-  void add(TokenType type, std::size_t next_position, std::size_t value_position, std::size_t length) {
+  void add(TokenType type, std::size_t next_position, std::size_t value_position,
+           std::size_t length) {
     tokens_.push_back({type, index_, std::u32string(input_.substr(value_position, length))});
     index_ = next_position;
   }
@@ -134,7 +135,8 @@ class Tokenizer {
 std::u32string escape_regexp_string(std::u32string_view input) {
   std::u32string out;
   for (char32_t c : input) {
-    if (std::u32string_view(U".+*?^${}()[]|/\\").find(c) != std::u32string_view::npos) out.push_back('\\');
+    if (std::u32string_view(U".+*?^${}()[]|/\\").find(c) != std::u32string_view::npos)
+      out.push_back('\\');
     out.push_back(c);
   }
   return out;
@@ -142,10 +144,14 @@ std::u32string escape_regexp_string(std::u32string_view input) {
 
 std::u32string modifier_string(Modifier m) {
   switch (m) {
-    case Modifier::Optional: return U"?";
-    case Modifier::ZeroOrMore: return U"*";
-    case Modifier::OneOrMore: return U"+";
-    case Modifier::None: break;
+    case Modifier::Optional:
+      return U"?";
+    case Modifier::ZeroOrMore:
+      return U"*";
+    case Modifier::OneOrMore:
+      return U"+";
+    case Modifier::None:
+      break;
   }
   return {};
 }
@@ -162,7 +168,8 @@ std::u32string number_name(int n) {
 
 class PatternParser {
  public:
-  PatternParser(std::u32string_view input, const PatternOptions& options, const EncodingCallback& encode)
+  PatternParser(std::u32string_view input, const PatternOptions& options,
+                const EncodingCallback& encode)
       : tokens_(tokenize(input, TokenizePolicy::Strict)),
         options_(options),
         encode_(encode),
@@ -236,8 +243,9 @@ class PatternParser {
     parts_.push_back(std::move(part));
   }
 
-  void add_part(const std::u32string& prefix, const Token* name_token, const Token* regexp_or_wildcard,
-                const std::u32string& suffix, const Token* modifier_token) {
+  void add_part(const std::u32string& prefix, const Token* name_token,
+                const Token* regexp_or_wildcard, const std::u32string& suffix,
+                const Token* modifier_token) {
     Modifier modifier = Modifier::None;
     if (modifier_token) {
       modifier = modifier_token->value == U"?"   ? Modifier::Optional
@@ -258,9 +266,12 @@ class PatternParser {
       return;
     }
     std::u32string regexp_value;
-    if (!regexp_or_wildcard) regexp_value = segment_wildcard_;
-    else if (regexp_or_wildcard->type == TokenType::Asterisk) regexp_value = kFullWildcard;
-    else regexp_value = regexp_or_wildcard->value;
+    if (!regexp_or_wildcard)
+      regexp_value = segment_wildcard_;
+    else if (regexp_or_wildcard->type == TokenType::Asterisk)
+      regexp_value = kFullWildcard;
+    else
+      regexp_value = regexp_or_wildcard->value;
     Part part;
     part.type = PartType::Regexp;
     if (regexp_value == segment_wildcard_) {
@@ -271,8 +282,10 @@ class PatternParser {
       regexp_value.clear();
     }
     part.value = regexp_value;
-    if (name_token) part.name = name_token->value;
-    else part.name = number_name(next_numeric_name_++);
+    if (name_token)
+      part.name = name_token->value;
+    else
+      part.name = number_name(next_numeric_name_++);
     for (const auto& existing : parts_)
       if (existing.name == part.name) throw PatternError("duplicate group name");
     part.prefix = encode_(prefix);
@@ -320,18 +333,24 @@ RegexpAndNames generate_regexp(const std::vector<Part>& parts, const PatternOpti
   r = U"^";
   for (const Part& part : parts) {
     if (part.type == PartType::FixedText) {
-      if (part.modifier == Modifier::None) r += escape_regexp_string(part.value);
-      else r += U"(?:" + escape_regexp_string(part.value) + U")" + modifier_string(part.modifier);
+      if (part.modifier == Modifier::None)
+        r += escape_regexp_string(part.value);
+      else
+        r += U"(?:" + escape_regexp_string(part.value) + U")" + modifier_string(part.modifier);
       continue;
     }
     out.names.push_back(part.name);
     std::u32string value = part.value;
-    if (part.type == PartType::SegmentWildcard) value = segment_wildcard_regexp(options);
-    else if (part.type == PartType::FullWildcard) value = kFullWildcard;
+    if (part.type == PartType::SegmentWildcard)
+      value = segment_wildcard_regexp(options);
+    else if (part.type == PartType::FullWildcard)
+      value = kFullWildcard;
     bool single = part.modifier == Modifier::None || part.modifier == Modifier::Optional;
     if (part.prefix.empty() && part.suffix.empty()) {
-      if (single) r += U"(" + value + U")" + modifier_string(part.modifier);
-      else r += U"((?:" + value + U")" + modifier_string(part.modifier) + U")";
+      if (single)
+        r += U"(" + value + U")" + modifier_string(part.modifier);
+      else
+        r += U"((?:" + value + U")" + modifier_string(part.modifier) + U")";
       continue;
     }
     std::u32string prefix = escape_regexp_string(part.prefix);
@@ -351,13 +370,15 @@ RegexpAndNames generate_regexp(const std::vector<Part>& parts, const PatternOpti
 std::u32string escape_pattern_string(std::u32string_view input) {
   std::u32string out;
   for (char32_t c : input) {
-    if (std::u32string_view(U"+*?:{}()\\").find(c) != std::u32string_view::npos) out.push_back('\\');
+    if (std::u32string_view(U"+*?:{}()\\").find(c) != std::u32string_view::npos)
+      out.push_back('\\');
     out.push_back(c);
   }
   return out;
 }
 
-std::u32string generate_pattern_string(const std::vector<Part>& parts, const PatternOptions& options) {
+std::u32string generate_pattern_string(const std::vector<Part>& parts,
+                                       const PatternOptions& options) {
   std::u32string result;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const Part& part = parts[i];
@@ -372,7 +393,8 @@ std::u32string generate_pattern_string(const std::vector<Part>& parts, const Pat
       continue;
     }
     bool custom_name = !url::is_ascii_digit(part.name[0]);
-    bool needs_grouping = !part.suffix.empty() || (!part.prefix.empty() && part.prefix != options.prefix);
+    bool needs_grouping =
+        !part.suffix.empty() || (!part.prefix.empty() && part.prefix != options.prefix);
     if (!needs_grouping && custom_name && part.type == PartType::SegmentWildcard &&
         part.modifier == Modifier::None && next && next->prefix.empty() && next->suffix.empty()) {
       if (next->type == PartType::FixedText) {
@@ -381,8 +403,9 @@ std::u32string generate_pattern_string(const std::vector<Part>& parts, const Pat
         needs_grouping = url::is_ascii_digit(next->name[0]);
       }
     }
-    if (!needs_grouping && part.prefix.empty() && previous && previous->type == PartType::FixedText &&
-        !previous->value.empty() && !options.prefix.empty() && previous->value.back() == options.prefix[0]) {
+    if (!needs_grouping && part.prefix.empty() && previous &&
+        previous->type == PartType::FixedText && !previous->value.empty() &&
+        !options.prefix.empty() && previous->value.back() == options.prefix[0]) {
       needs_grouping = true;
     }
     if (needs_grouping) result += U"{";
@@ -393,8 +416,9 @@ std::u32string generate_pattern_string(const std::vector<Part>& parts, const Pat
     } else if (part.type == PartType::SegmentWildcard && !custom_name) {
       result += U"(" + segment_wildcard_regexp(options) + U")";
     } else if (part.type == PartType::FullWildcard) {
-      if (!custom_name && (!previous || previous->type == PartType::FixedText ||
-                           previous->modifier != Modifier::None || needs_grouping || !part.prefix.empty())) {
+      if (!custom_name &&
+          (!previous || previous->type == PartType::FixedText ||
+           previous->modifier != Modifier::None || needs_grouping || !part.prefix.empty())) {
         result += U"*";
       } else {
         result += U"(" + std::u32string(kFullWildcard) + U")";

@@ -16,7 +16,18 @@ struct PatternError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class TokenType { Open, Close, Regexp, Name, Char, EscapedChar, OtherModifier, Asterisk, End, InvalidChar };
+enum class TokenType {
+  Open,
+  Close,
+  Regexp,
+  Name,
+  Char,
+  EscapedChar,
+  OtherModifier,
+  Asterisk,
+  End,
+  InvalidChar
+};
 struct Token {
   TokenType type;
   std::size_t index;  // code point index of the token in the input
@@ -59,7 +70,8 @@ struct RegexpAndNames {
   std::vector<std::u32string> names;
 };
 RegexpAndNames generate_regexp(const std::vector<Part>& parts, const PatternOptions& options);
-std::u32string generate_pattern_string(const std::vector<Part>& parts, const PatternOptions& options);
+std::u32string generate_pattern_string(const std::vector<Part>& parts,
+                                       const PatternOptions& options);
 
 std::u32string escape_pattern_string(std::u32string_view input);
 bool is_valid_name_code_point(char32_t c, bool first);

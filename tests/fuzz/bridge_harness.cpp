@@ -2,8 +2,8 @@
 
 #include "config/app_config.h"
 #include "page_scripts/page_scripts.h"
-#include "url/url_pattern.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "url/url_pattern.h"
 
 namespace kavru::fuzz {
 

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common/text_decoding.h"
-#include "url/url_text.h"
 #include "shell/bridge_text.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "url/url_text.h"
 
 namespace {
 

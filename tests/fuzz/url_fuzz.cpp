@@ -1,8 +1,8 @@
 // The URL parser: an input against an optional base, the component setters'
 // state overrides, and the origin parser the bridge uses.
-#include "url/url.h"
 #include "shell/bridge_text.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "url/url.h"
 
 namespace {
 

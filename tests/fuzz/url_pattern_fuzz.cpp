@@ -2,8 +2,8 @@
 // exec and match of a URL or a component object against it.
 #include <string>
 
-#include "url/url_pattern.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "url/url_pattern.h"
 
 namespace {
 

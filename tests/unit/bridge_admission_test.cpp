@@ -2,9 +2,9 @@
 
 #include "page_scripts/bridge_names.h"
 #include "shell/acl/glob.h"
-#include "url/url_pattern.h"
 #include "shell/admission.h"
 #include "shell/channel_group.h"
+#include "url/url_pattern.h"
 
 namespace kavru {
 namespace {
@@ -25,8 +25,8 @@ class Admission : public ::testing::Test {
   }
 
   // The reply, or nullopt when none came.
-  std::optional<BridgeReply> admit(std::string command, std::string url,
-                                   std::string key = kKey, HeaderMap headers = {}) {
+  std::optional<BridgeReply> admit(std::string command, std::string url, std::string key = kKey,
+                                   HeaderMap headers = {}) {
     BridgeRequest request;
     request.command = std::move(command);
     request.url = *parse_absolute_url(url);
@@ -71,7 +71,8 @@ TEST_F(Admission, OutcomesOfThisProgramsTable) {
   const Case cases[] = {
       {"plugin:webview|print", kRemote, "Command plugin:webview|print not allowed by ACL"},
       {"plugin:webview|print", kLocal, "Command plugin:webview|print not allowed by ACL"},
-      {"plugin:window|start_dragging", kLocal, "Command plugin:window|start_dragging not allowed by ACL"},
+      {"plugin:window|start_dragging", kLocal,
+       "Command plugin:window|start_dragging not allowed by ACL"},
       {"plugin:nosuch|x", kLocal, "Command plugin:nosuch|x not allowed by ACL"},
       {"greet", kLocal, "Command greet not found"},
       {"greet", kRemote, "Command greet not allowed by ACL"},
@@ -87,7 +88,8 @@ TEST_F(Admission, OutcomesOfThisProgramsTable) {
 TEST_F(Admission, ChannelFetch) {
   HeaderMap stored;
   stored.add("Kavru-Channel-Id", "7");
-  EXPECT_EQ(failure(admit(std::string(kChannelFetchCommand), kRemote, kKey, stored)), json("data not found"));
+  EXPECT_EQ(failure(admit(std::string(kChannelFetchCommand), kRemote, kKey, stored)),
+            json("data not found"));
   channels_->store(7, BridgeReply::ok_bytes("abc"));
   auto reply = admit(std::string(kChannelFetchCommand), kRemote, kKey, stored);
   ASSERT_TRUE(reply);
@@ -122,7 +124,8 @@ TEST(ConstantTimeEquals, SameResultAsByteComparison) {
   const char* texts[] = {"", "a", "ab", "abc", "abd", "abcd", "b"};
   for (const char* a : texts) {
     for (const char* b : texts) {
-      EXPECT_EQ(constant_time_equals(a, b), std::string_view(a) == std::string_view(b)) << a << "|" << b;
+      EXPECT_EQ(constant_time_equals(a, b), std::string_view(a) == std::string_view(b))
+          << a << "|" << b;
     }
   }
 }
@@ -158,8 +161,8 @@ TEST_F(Admission, GrantedCommandsAreDispatchedOrAnsweredNotFound) {
   auto group = std::make_unique<RecordingGroup>();
   RecordingGroup* recording = group.get();
   ASSERT_TRUE(groups_.add(std::move(group)).ok());
-  for (const char* command : {"plugin:window|start_dragging", "plugin:window|nope|extra", "plugin:nosuch|x",
-                              "plugin:window"}) {
+  for (const char* command : {"plugin:window|start_dragging", "plugin:window|nope|extra",
+                              "plugin:nosuch|x", "plugin:window"}) {
     table_.allowed[command] = {local_grant({"main"})};
   }
   auto reply = admit("plugin:window|start_dragging", kLocal);
@@ -258,12 +261,12 @@ TEST(Glob, WholeLabelCaseSensitive) {
     bool matches;
   };
   const Case cases[] = {
-      {"main", "main", true},     {"main", "Main", false},   {"main", "main2", false},
-      {"*", "", true},            {"*", "anything", true},   {"m*", "main", true},
-      {"*n", "main", true},       {"m*x", "main", false},    {"?ain", "main", true},
-      {"?", "", false},           {"[mn]ain", "nain", true}, {"[!m]ain", "main", false},
-      {"[a-c]", "b", true},       {"[a-c]", "d", false},     {"a*b*c", "aXbYc", true},
-      {"a*b*c", "aXbY", false},   {"[", "[", true},          {"w[]]", "w]", true},
+      {"main", "main", true},   {"main", "Main", false},   {"main", "main2", false},
+      {"*", "", true},          {"*", "anything", true},   {"m*", "main", true},
+      {"*n", "main", true},     {"m*x", "main", false},    {"?ain", "main", true},
+      {"?", "", false},         {"[mn]ain", "nain", true}, {"[!m]ain", "main", false},
+      {"[a-c]", "b", true},     {"[a-c]", "d", false},     {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbY", false}, {"[", "[", true},          {"w[]]", "w]", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(glob_matches(c.pattern, c.label), c.matches) << c.pattern << " ~ " << c.label;

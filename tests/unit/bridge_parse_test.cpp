@@ -102,7 +102,8 @@ TEST(BridgeParse, AcceptsPlusDecodesCommandAndDefaultsEmptyJson) {
 }
 
 TEST(BridgeParse, OctetStreamWhenContentTypeIsAbsentOrNotVisibleAscii) {
-  for (std::optional<std::string> type : {std::optional<std::string>(), std::optional<std::string>("t\xc3\xa9")}) {
+  for (std::optional<std::string> type :
+       {std::optional<std::string>(), std::optional<std::string>("t\xc3\xa9")}) {
     BridgeHttpRequest request = with_header("Content-Type", type);
     request.body = std::string("\x00\x01{", 3);
     auto parsed = parse_bridge_request(request);
@@ -160,12 +161,13 @@ TEST(BridgeResponses, ReplyTable) {
 }
 
 TEST(ChannelMessages, ReadsAMessage) {
-  nlohmann::json message = {{"cmd", "greet"},
-                            {"callback", 7},
-                            {"error", 8},
-                            {"payload", {{"a", 1}}},
-                            {"options", {{"headers", {{"X-A", "b"}}}, {"customProtocolIpcBlocked", true}}},
-                            {std::string(kInvokeKeyField), "key"}};
+  nlohmann::json message = {
+      {"cmd", "greet"},
+      {"callback", 7},
+      {"error", 8},
+      {"payload", {{"a", 1}}},
+      {"options", {{"headers", {{"X-A", "b"}}}, {"customProtocolIpcBlocked", true}}},
+      {std::string(kInvokeKeyField), "key"}};
   auto parsed = parse_channel_message(message.dump(), "https://pos.test/sale?x=1");
   ASSERT_TRUE(parsed.ok()) << parsed.error().message;
   const auto& request = parsed.value();
@@ -179,8 +181,9 @@ TEST(ChannelMessages, ReadsAMessage) {
 }
 
 TEST(ChannelMessages, UnreadableMessagesBecomeConsoleErrors) {
-  for (const char* text : {"not json", "[1]", "{\"cmd\":1}", "{\"cmd\":\"a\",\"callback\":-1,\"error\":1}",
-                           "{\"cmd\":\"a\",\"callback\":1,\"error\":2}"}) {
+  for (const char* text :
+       {"not json", "[1]", "{\"cmd\":1}", "{\"cmd\":\"a\",\"callback\":-1,\"error\":1}",
+        "{\"cmd\":\"a\",\"callback\":1,\"error\":2}"}) {
     auto parsed = parse_channel_message(text, "https://pos.test/");
     ASSERT_FALSE(parsed.ok()) << text;
   }
@@ -193,8 +196,9 @@ TEST(ChannelMessages, ReplyScriptsAndTheLiteralLimit) {
   EXPECT_EQ(channel_reply_script(1, 2, BridgeReply::fail("no")),
             "window.__KAVRU_INTERNALS__.runCallback(2, \"no\")");
   std::string big = "[" + std::string(kLiteralReplyLimit, ' ') + "]";
-  EXPECT_EQ(channel_reply_script(1, 2, BridgeReply::ok_json(big)),
-            "window.__KAVRU_INTERNALS__.runCallback(1, JSON.parse(" + nlohmann::json(big).dump() + "))");
+  EXPECT_EQ(
+      channel_reply_script(1, 2, BridgeReply::ok_json(big)),
+      "window.__KAVRU_INTERNALS__.runCallback(1, JSON.parse(" + nlohmann::json(big).dump() + "))");
   std::string exact = "[" + std::string(kLiteralReplyLimit - 2, ' ') + "]";
   EXPECT_EQ(channel_reply_script(1, 2, BridgeReply::ok_json(exact)),
             "window.__KAVRU_INTERNALS__.runCallback(1, " + exact + ")");

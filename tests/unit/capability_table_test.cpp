@@ -1,8 +1,9 @@
+#include "config/capability_table.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "config/capability_table.h"
 #include "shell/find_grants.h"
 
 namespace kavru {
@@ -16,9 +17,9 @@ const CapabilityTable& table() {
 TEST(CapabilityTable, TenGroupsInByteOrder) {
   std::vector<std::string> keys;
   for (const auto& [key, group] : table().permission_groups) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"core", "core:app", "core:event", "core:image", "core:menu",
-                                            "core:path", "core:resources", "core:tray", "core:webview",
-                                            "core:window"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"core", "core:app", "core:event", "core:image",
+                                            "core:menu", "core:path", "core:resources", "core:tray",
+                                            "core:webview", "core:window"}));
 }
 
 TEST(CapabilityTable, PermissionsFollowTheConstructionRule) {
@@ -43,11 +44,13 @@ TEST(CapabilityTable, PermissionsFollowTheConstructionRule) {
 TEST(CapabilityTable, DefaultBundles) {
   const auto& groups = table().permission_groups;
   EXPECT_EQ(groups.at("core").default_bundle.members,
-            (std::vector<std::string>{"core:path:default", "core:event:default", "core:window:default",
-                                      "core:webview:default", "core:app:default", "core:image:default",
-                                      "core:resources:default", "core:menu:default", "core:tray:default"}));
-  EXPECT_EQ(groups.at("core:event").default_bundle.members,
-            (std::vector<std::string>{"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}));
+            (std::vector<std::string>{
+                "core:path:default", "core:event:default", "core:window:default",
+                "core:webview:default", "core:app:default", "core:image:default",
+                "core:resources:default", "core:menu:default", "core:tray:default"}));
+  EXPECT_EQ(
+      groups.at("core:event").default_bundle.members,
+      (std::vector<std::string>{"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}));
   EXPECT_EQ(groups.at("core:webview").default_bundle.members,
             (std::vector<std::string>{"allow-get-all-webviews", "allow-webview-position",
                                       "allow-webview-size", "allow-internal-toggle-devtools"}));

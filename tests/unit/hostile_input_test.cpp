@@ -5,12 +5,12 @@
 
 #include "common/text_decoding.h"
 #include "page_scripts/bridge_names.h"
-#include "url/url.h"
-#include "url/url_pattern.h"
-#include "url/url_text.h"
 #include "shell/bridge_endpoint.h"
 #include "shell/channel_message.h"
 #include "shell/page_json.h"
+#include "url/url.h"
+#include "url/url_pattern.h"
+#include "url/url_text.h"
 
 namespace kavru {
 namespace {

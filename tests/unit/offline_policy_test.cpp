@@ -23,16 +23,27 @@ TEST(ClassifyFailure, OnlyNetworkFailuresOfWebAddressesGetTheOfflinePage) {
       {"timeout", "https://pos.test/", {ErrorDomain::io, io_code::timed_out}, show},
       {"reset", "https://pos.test/", {ErrorDomain::io, io_code::connection_closed}, show},
       // A server that takes the connection and closes it before answering.
-      {"closed before the answer", "http://pos.test/", {ErrorDomain::io, io_code::partial_input},
+      {"closed before the answer",
+       "http://pos.test/",
+       {ErrorDomain::io, io_code::partial_input},
        show},
       {"no route", "https://pos.test/", {ErrorDomain::io, io_code::network_unreachable}, show},
       {"host down", "https://pos.test/", {ErrorDomain::io, io_code::host_unreachable}, show},
-      {"not resolved", "https://pos.test/", {ErrorDomain::resolver, resolver_code::not_found}, show},
-      {"resolver busy", "https://pos.test/",
-       {ErrorDomain::resolver, resolver_code::temporary_failure}, show},
-      {"transport", "https://pos.test/", {ErrorDomain::web_network, web_network_code::transport},
+      {"not resolved",
+       "https://pos.test/",
+       {ErrorDomain::resolver, resolver_code::not_found},
        show},
-      {"cancelled", "https://pos.test/", {ErrorDomain::web_network, web_network_code::cancelled},
+      {"resolver busy",
+       "https://pos.test/",
+       {ErrorDomain::resolver, resolver_code::temporary_failure},
+       show},
+      {"transport",
+       "https://pos.test/",
+       {ErrorDomain::web_network, web_network_code::transport},
+       show},
+      {"cancelled",
+       "https://pos.test/",
+       {ErrorDomain::web_network, web_network_code::cancelled},
        leave},
       {"io cancelled", "https://pos.test/", {ErrorDomain::io, 19}, leave},
       {"interrupted by policy", "https://pos.test/f.bin", {ErrorDomain::web_policy, 102}, leave},
@@ -139,8 +150,7 @@ TEST(FallbackState, RetryEndingOtherwiseKeepsTheOfflinePageAndWaits) {
 
 TEST(FallbackState, IgnoredFailuresLeaveAnOnlineWindowAlone) {
   FallbackState state("kavru://localhost/");
-  auto [response, actions] =
-      state.on_load_failed(kFailed, {ErrorDomain::web_policy, 102});
+  auto [response, actions] = state.on_load_failed(kFailed, {ErrorDomain::web_policy, 102});
   EXPECT_EQ(response, FailureResponse::leave_to_web_view);
   EXPECT_FALSE(actions.show_offline_page);
   EXPECT_FALSE(actions.arm_timer);

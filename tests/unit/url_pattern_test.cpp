@@ -30,7 +30,8 @@ TEST_P(UrlPatternOriginRule, MatchesOnlyTheIntendedOrigins) {
   const OriginCase& c = GetParam();
   auto compiled = compile_url_pattern(c.pattern);
   ASSERT_TRUE(compiled.matcher) << compiled.error;
-  EXPECT_EQ(url_pattern_matches(*compiled.matcher, c.url), c.matches) << c.pattern << " vs " << c.url;
+  EXPECT_EQ(url_pattern_matches(*compiled.matcher, c.url), c.matches)
+      << c.pattern << " vs " << c.url;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,13 +96,14 @@ TEST(UrlPatternOriginRuleMatch, ReportsNamedGroupsPerComponent) {
   using Groups = std::vector<std::pair<std::string, std::optional<std::string>>>;
   EXPECT_EQ((*result.match)[UrlComponent::Hostname].groups, (Groups{{"shop", "pos"}}));
   EXPECT_EQ((*result.match)[UrlComponent::Pathname].groups, (Groups{{"id", "42"}}));
-  EXPECT_FALSE(url_pattern_exec(*compiled.matcher, std::string("https://pos.kavru.uz/sale/x")).match);
+  EXPECT_FALSE(
+      url_pattern_exec(*compiled.matcher, std::string("https://pos.kavru.uz/sale/x")).match);
   EXPECT_TRUE(url_pattern_has_regexp_groups(*compiled.matcher));
 }
 
 TEST(UrlPatternOriginRuleCompile, RejectsMalformedRulesWithAMessage) {
-  for (const char* bad : {"https://pos.kavru.uz:99999/*", "https://bad host/*", "https://x/(unclosed",
-                          "/relative/without/base", "https://x/:id/:id"}) {
+  for (const char* bad : {"https://pos.kavru.uz:99999/*", "https://bad host/*",
+                          "https://x/(unclosed", "/relative/without/base", "https://x/:id/:id"}) {
     auto compiled = compile_url_pattern(bad);
     EXPECT_FALSE(compiled.matcher) << bad;
     EXPECT_FALSE(compiled.error.empty()) << bad;
@@ -141,7 +143,8 @@ TEST_P(UrlPatternUrlParser, SerializesLikeABrowser) {
 INSTANTIATE_TEST_SUITE_P(
     UrlPatternUrls, UrlPatternUrlParser,
     ::testing::Values(
-        ParseCase{"  HTTPS://Pos.Kavru.UZ:443/a/./b/../c?x=1#f  ", "https://pos.kavru.uz/a/c?x=1#f"},
+        ParseCase{"  HTTPS://Pos.Kavru.UZ:443/a/./b/../c?x=1#f  ",
+                  "https://pos.kavru.uz/a/c?x=1#f"},
         ParseCase{"http://example.com:80", "http://example.com/"},
         ParseCase{"http://0x7f.1/", "http://127.0.0.1/"},
         ParseCase{"http://2130706433/", "http://127.0.0.1/"},
@@ -153,13 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"https://café.example/", "https://xn--caf-dma.example/"},
         ParseCase{"https://münchen.de/", "https://xn--mnchen-3ya.de/"},
         ParseCase{"https://u:p w@h/ä b?q r'#f`g", "https://u:p%20w@h/%C3%A4%20b?q%20r%27#f%60g"},
-        ParseCase{"https:\\\\h\\p", "https://h/p"},
-        ParseCase{"https://exa mple.com/", nullptr},
-        ParseCase{"https://h:99999/", nullptr},
-        ParseCase{"foo://Host/p q", "foo://Host/p%20q"},
+        ParseCase{"https:\\\\h\\p", "https://h/p"}, ParseCase{"https://exa mple.com/", nullptr},
+        ParseCase{"https://h:99999/", nullptr}, ParseCase{"foo://Host/p q", "foo://Host/p%20q"},
         ParseCase{"data:text/plain,a b", "data:text/plain,a b"},
-        ParseCase{"file:///C|/x/../y", "file:///C:/y"},
-        ParseCase{"/relative", nullptr}));
+        ParseCase{"file:///C|/x/../y", "file:///C:/y"}, ParseCase{"/relative", nullptr}));
 
 // Host names as a browser's address bar turns them into ASCII: full-width
 // letters, the ideographic full stop, soft hyphens and zero-width spaces are
@@ -197,18 +197,18 @@ INSTANTIATE_TEST_SUITE_P(
 // paths, in the query and fragment.
 INSTANTIATE_TEST_SUITE_P(
     UrlPatternUrlBytes, UrlPatternUrlParser,
-    ::testing::Values(
-        ParseCase{"https://h/\xC3\t\xA9", "https://h/%EF%BF%BD%EF%BF%BD"},
-        ParseCase{"https://h/\xC3\xA9", "https://h/%C3%A9"},
-        ParseCase{"https://h/\xE2\x82x\xFF", "https://h/%EF%BF%BDx%EF%BF%BD"},
-        ParseCase{"https://h/?\xFF#\xC0\xAF", "https://h/?%EF%BF%BD#%EF%BF%BD%EF%BF%BD"},
-        ParseCase{"https://\u00FC:\u00F6:x@h/", "https://%C3%BC:%C3%B6%3Ax@h/"},
-        ParseCase{"https://a@b@\u00FC.com/", "https://a%40b@xn--tda.com/"},
-        ParseCase{"https://h/?\u00E9'#\u00E9`", "https://h/?%C3%A9%27#%C3%A9%60"},
-        ParseCase{"foo://h\u00E9/p?\u00E9'", "foo://h%C3%A9/p?%C3%A9'"},
-        ParseCase{"data:\u00E9 b ?q", "data:%C3%A9 b%20?q"},
-        ParseCase{"https://[::1\u00E9]/", nullptr},
-        ParseCase{"file:///C\u00E9/x", "file:///C%C3%A9/x"}));
+    ::testing::Values(ParseCase{"https://h/\xC3\t\xA9", "https://h/%EF%BF%BD%EF%BF%BD"},
+                      ParseCase{"https://h/\xC3\xA9", "https://h/%C3%A9"},
+                      ParseCase{"https://h/\xE2\x82x\xFF", "https://h/%EF%BF%BDx%EF%BF%BD"},
+                      ParseCase{"https://h/?\xFF#\xC0\xAF",
+                                "https://h/?%EF%BF%BD#%EF%BF%BD%EF%BF%BD"},
+                      ParseCase{"https://\u00FC:\u00F6:x@h/", "https://%C3%BC:%C3%B6%3Ax@h/"},
+                      ParseCase{"https://a@b@\u00FC.com/", "https://a%40b@xn--tda.com/"},
+                      ParseCase{"https://h/?\u00E9'#\u00E9`", "https://h/?%C3%A9%27#%C3%A9%60"},
+                      ParseCase{"foo://h\u00E9/p?\u00E9'", "foo://h%C3%A9/p?%C3%A9'"},
+                      ParseCase{"data:\u00E9 b ?q", "data:%C3%A9 b%20?q"},
+                      ParseCase{"https://[::1\u00E9]/", nullptr},
+                      ParseCase{"file:///C\u00E9/x", "file:///C%C3%A9/x"}));
 
 TEST(UrlPatternUrlParserSetters, PathStartsMustFitThePath) {
   auto opaque = url::parse("data:text");
@@ -264,7 +264,8 @@ UrlPatternCompileResult compile_case(const json& args) {
                                base ? std::optional<std::string_view>(*base) : std::nullopt,
                                letter_case_of(options));
   }
-  if (args.size() > 1 && args[1].is_string()) return {nullptr, "a component object takes no base URL"};
+  if (args.size() > 1 && args[1].is_string())
+    return {nullptr, "a component object takes no base URL"};
   return compile_url_pattern(to_init(args[0]), letter_case_of(args.size() > 1 ? args[1] : json()));
 }
 
@@ -294,23 +295,33 @@ std::string default_expected_component(const json& entry, UrlComponent c) {
       if (args[0].contains(e)) return "*";
   }
   std::optional<url::Url> base;
-  if (object && args[0].contains("baseURL")) base = url::parse(args[0]["baseURL"].get<std::string>());
-  else if (args.size() > 1 && args[1].is_string()) base = url::parse(args[1].get<std::string>());
+  if (object && args[0].contains("baseURL"))
+    base = url::parse(args[0]["baseURL"].get<std::string>());
+  else if (args.size() > 1 && args[1].is_string())
+    base = url::parse(args[1].get<std::string>());
   if (base && c != UrlComponent::Username && c != UrlComponent::Password) {
     switch (c) {
-      case UrlComponent::Protocol: return base->scheme;
-      case UrlComponent::Hostname: return base->host.value_or("");
-      case UrlComponent::Port: return base->port ? std::to_string(*base->port) : "";
-      case UrlComponent::Pathname: return url::serialize_path(*base);
-      case UrlComponent::Search: return base->query.value_or("");
-      case UrlComponent::Hash: return base->fragment.value_or("");
-      default: break;
+      case UrlComponent::Protocol:
+        return base->scheme;
+      case UrlComponent::Hostname:
+        return base->host.value_or("");
+      case UrlComponent::Port:
+        return base->port ? std::to_string(*base->port) : "";
+      case UrlComponent::Pathname:
+        return url::serialize_path(*base);
+      case UrlComponent::Search:
+        return base->query.value_or("");
+      case UrlComponent::Hash:
+        return base->fragment.value_or("");
+      default:
+        break;
     }
   }
   return "*";
 }
 
-std::optional<std::string> check_groups(const json& expected, const UrlPatternComponentResult& actual) {
+std::optional<std::string> check_groups(const json& expected,
+                                        const UrlPatternComponentResult& actual) {
   if (expected["input"].get<std::string>() != actual.input) return "input";
   const json& groups = expected["groups"];
   if (groups.size() != actual.groups.size()) return "group count";
@@ -338,22 +349,29 @@ std::optional<std::string> run_case(const json& entry) {
     std::string expected = expected_obj.contains(name) ? expected_obj[name].get<std::string>()
                                                        : default_expected_component(entry, c);
     if (url_pattern_component(matcher, c) != expected)
-      return "pattern " + name + " is '" + url_pattern_component(matcher, c) + "', expected '" + expected + "'";
+      return "pattern " + name + " is '" + url_pattern_component(matcher, c) + "', expected '" +
+             expected + "'";
   }
   if (!entry.contains("inputs")) return std::nullopt;
   const json& inputs = entry["inputs"];
   UrlPatternInput input = UrlPatternInit{};
   if (!inputs.empty()) {
-    if (inputs[0].is_string()) input = inputs[0].get<std::string>();
-    else input = to_init(inputs[0]);
+    if (inputs[0].is_string())
+      input = inputs[0].get<std::string>();
+    else
+      input = to_init(inputs[0]);
   }
   std::optional<std::string> base;
   if (inputs.size() > 1) base = inputs[1].get<std::string>();
-  auto result = url_pattern_exec(matcher, input, base ? std::optional<std::string_view>(*base) : std::nullopt);
+  auto result = url_pattern_exec(matcher, input,
+                                 base ? std::optional<std::string_view>(*base) : std::nullopt);
   const json& expected_match = entry["expected_match"];
-  if (expected_match == "error") return result.error.empty() ? std::optional<std::string>("accepted invalid input") : std::nullopt;
+  if (expected_match == "error")
+    return result.error.empty() ? std::optional<std::string>("accepted invalid input")
+                                : std::nullopt;
   if (!result.error.empty()) return "input rejected: " + result.error;
-  if (expected_match.is_null()) return result.match ? std::optional<std::string>("matched, expected no match") : std::nullopt;
+  if (expected_match.is_null())
+    return result.match ? std::optional<std::string>("matched, expected no match") : std::nullopt;
   if (!result.match) return "no match, expected a match";
   for (UrlComponent c : kUrlComponents) {
     const std::string name(url_component_name(c));
@@ -365,7 +383,8 @@ std::optional<std::string> run_case(const json& entry) {
         for (const auto& e : entry["exactly_empty_components"]) exactly_empty |= e == name;
       if (!exactly_empty) expected["groups"]["0"] = "";
     }
-    if (auto problem = check_groups(expected, (*result.match)[c])) return "exec " + name + ": " + *problem;
+    if (auto problem = check_groups(expected, (*result.match)[c]))
+      return "exec " + name + ": " + *problem;
   }
   return std::nullopt;
 }
