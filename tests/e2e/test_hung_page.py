@@ -105,9 +105,12 @@ class HungPageTest(unittest.TestCase):
         focus(question)
         xdotool("key", "space")
         self.assertTrue(wait_for(lambda: question_windows() == []))
-        self.assertEqual(hang_states(self.app)[-1], "question-closed")
+        # The window reports after it acted: wait for the report, not the window.
+        self.assertTrue(wait_for(lambda: hang_states(self.app)[-1] == "question-closed"),
+                        hang_states(self.app))
         self.wait_question()
-        self.assertEqual(hang_states(self.app).count("question-shown"), 2)
+        self.assertTrue(wait_for(lambda: hang_states(self.app).count("question-shown") == 2),
+                        hang_states(self.app))
 
     def test_the_question_goes_by_itself_when_the_page_recovers(self):
         self.start({"/hang/page.html": BLOCKING % 20000})
