@@ -98,7 +98,6 @@ def burst(server, command, mode, scans, delay_ms, seed, settle, warm_up, rest):
         click_field(window, ready)
         # Typing starts once the page rests, as a cashier's first scan does;
         # the cost of the page at rest is read over the end of the wait.
-        rest = min(settle, rest if rest else settle / 2)
         time.sleep(settle - rest)
         resting = launch.tree()
         rest_started = time.monotonic()
@@ -142,6 +141,8 @@ def main():
     startup.add_command_options(parser)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
+    # What the JSON records is what the bursts used.
+    rest = min(args.settle, args.rest if args.rest else args.settle / 2)
 
     with benchlib.PageServer(args.port) as server:
         available, names = startup.command_set(args.build_dir, server.address, args.only,
@@ -154,7 +155,7 @@ def main():
                 for mode in MODES:
                     try:
                         result = burst(server, available[name], mode, args.scans, args.delay,
-                                       round_index, args.settle, args.warm_up, args.rest)
+                                       round_index, args.settle, args.warm_up, rest)
                     except (TimeoutError, subprocess.CalledProcessError) as error:
                         failures.append("%s, %s, round %d: %s" % (name, mode, round_index, error))
                         print("scanner: %s" % failures[-1], file=sys.stderr, flush=True)
@@ -188,7 +189,7 @@ def main():
                 "exact": all(b["exact"] for b in bursts), "bursts": len(bursts)}
     with open(args.output, "w") as f:
         json.dump({"rounds": args.rounds, "scans": args.scans, "delay_ms": args.delay,
-                   "settle_s": args.settle, "rest_s": args.rest or args.settle / 2,
+                   "settle_s": args.settle, "rest_s": rest,
                    "warm_up_scans": args.warm_up,
                    "commands": names,
                    "env": {n: available[n][1] for n in names},

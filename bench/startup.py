@@ -20,10 +20,15 @@ CHROMIUM_FLAGS = ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first
                   "--disable-sync"]
 
 
+def program_path(build_dir):
+    """The program as a build's bench folder has it."""
+    return os.path.join(build_dir, "bench", "kavru-pos-bench")
+
+
 def commands(build_dir, address):
     """name -> function(run folder) returning the argument vector."""
     found = {
-        "kavru-pos": lambda folder: [os.path.join(build_dir, "bench", "kavru-pos-bench")],
+        "kavru-pos": lambda folder: [program_path(build_dir)],
         "floor": lambda folder: [os.path.join(build_dir, "bench", "bench-floor-window"), address],
     }
     chromium = shutil.which("chromium")
@@ -55,7 +60,7 @@ def add_command_options(parser):
 
 def parse_other_build(text):
     label, build_dir = text.split("=", 1)
-    program = os.path.join(build_dir, "bench", "kavru-pos-bench")
+    program = program_path(build_dir)
     return label, (lambda folder: [program], {})
 
 

@@ -30,4 +30,8 @@ constexpr bool is_token_character(char c) {
 // A non-empty run of token characters.
 bool is_token(std::string_view text);
 
+// A header value: visible ASCII, obs-text, spaces and tabs; no control
+// character that could end the field or the header block.
+bool valid_header_value(std::string_view value);
+
 }  // namespace kavru

@@ -18,7 +18,7 @@ struct SchemeResponse {
 };
 
 // A 500 answer carrying `message` as plain text, with the given
-// Access-Control-Allow-Origin (none when empty).
+// Access-Control-Allow-Origin (none when empty or not a valid header value).
 SchemeResponse plain_text_failure(std::string message, std::string_view allowed_origin);
 
 }  // namespace kavru

@@ -1,5 +1,6 @@
 #include "local_content/serve_local_request.h"
 
+#include "common/http_fields.h"
 #include "common/text_decoding.h"
 #include "local_content/content_type.h"
 #include "local_content/page_policy.h"
@@ -12,19 +13,6 @@ constexpr std::string_view kAllowOrigin = "Access-Control-Allow-Origin";
 
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// Header names are tokens; values are visible ASCII, obs-text, spaces and tabs.
-bool valid_header_value(std::string_view value) {
-  for (unsigned char c : value) {
-    if (c != '\t' && (c < 0x20 || c == 0x7F)) return false;
-  }
-  return true;
-}
-
-SchemeResponse failure(std::string_view allowed_origin, std::string message) {
-  return plain_text_failure(std::move(message),
-                            valid_header_value(allowed_origin) ? allowed_origin : "");
 }
 
 std::string asset_key(std::string_view path) {
@@ -59,7 +47,7 @@ SchemeResponse serve_local_request(std::string_view url, std::string_view allowe
                                    const AssetTable& assets, const SecurityConfig& security) {
   const std::string path = requested_path(url);
   auto found = look_up(assets, path);
-  if (!found) return failure(allowed_origin, "asset not found: " + path);
+  if (!found) return plain_text_failure("asset not found: " + path, allowed_origin);
   auto& [key, bytes] = *found;
 
   SchemeResponse response;
@@ -70,7 +58,7 @@ SchemeResponse serve_local_request(std::string_view url, std::string_view allowe
     std::string page = utf8_lossy(bytes);
     if (security.csp) {
       auto policed = apply_page_policy(page, *security.csp, page_hash_sources(assets, key));
-      if (!policed) return failure(allowed_origin, policed.error().message);
+      if (!policed) return plain_text_failure(policed.error().message, allowed_origin);
       auto& result = *policed;
       page = std::move(result.page);
       response.headers.add("Content-Security-Policy", std::move(result.header));
@@ -82,9 +70,9 @@ SchemeResponse serve_local_request(std::string_view url, std::string_view allowe
   response.headers.add("Content-Type", choose_content_type(path, response.body));
 
   for (const auto& [name, value] : response.headers.fields()) {
-    if (!is_token(name)) return failure(allowed_origin, "invalid header name: " + name);
+    if (!is_token(name)) return plain_text_failure("invalid header name: " + name, allowed_origin);
     if (!valid_header_value(value)) {
-      return failure(allowed_origin, "invalid header value for " + name);
+      return plain_text_failure("invalid header value for " + name, allowed_origin);
     }
   }
   return response;

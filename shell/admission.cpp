@@ -57,14 +57,14 @@ bool CustomSchemeRegistry::contains(std::string_view scheme) const {
 }
 
 RequestOrigin::Kind classify_origin(const ParsedUrl& url, const OriginPolicy& policy) {
-  if (url.scheme == policy.local_scheme && url.host == policy.local_host) {
+  if (url.address.scheme == policy.local_scheme && url.host == policy.local_host) {
     return RequestOrigin::Kind::local;
   }
-  if (url.scheme == policy.base_url.scheme && url.host == policy.base_url.host &&
-      url.port == policy.base_url.port) {
+  if (url.address.scheme == policy.base_url.address.scheme && url.host == policy.base_url.host &&
+      url.address.port == policy.base_url.address.port) {
     return RequestOrigin::Kind::local;
   }
-  if (policy.custom_schemes && policy.custom_schemes->contains(url.scheme)) {
+  if (policy.custom_schemes && policy.custom_schemes->contains(url.address.scheme)) {
     return RequestOrigin::Kind::local;
   }
   return RequestOrigin::Kind::remote;

@@ -27,9 +27,8 @@ std::optional<ParsedUrl> parse_absolute_url(std::string_view text) {
   if (!parsed) return std::nullopt;
   // Hosts of custom schemes are opaque and keep their case; origins compare
   // them case-insensitively all the same.
-  ParsedUrl out{parsed->scheme, lowered(parsed->host.value_or("")), parsed->port, {}};
-  out.address = std::move(*parsed);
-  return out;
+  std::string host = lowered(parsed->host.value_or(""));
+  return ParsedUrl{std::move(host), std::move(*parsed)};
 }
 
 std::string percent_decode_lossy(std::string_view text) { return utf8_lossy(percent_decode(text)); }

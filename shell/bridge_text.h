@@ -11,12 +11,12 @@
 
 namespace kavru {
 
-// An absolute URL, split into the parts origin classification needs.
+// An absolute URL as origin classification reads it: the parsed address
+// (scheme in lower case, port absent when not given or the scheme's default)
+// and its host in lower case.
 struct ParsedUrl {
-  std::string scheme;                 // lower case
-  std::string host;                   // lower case; empty when there is no authority
-  std::optional<std::uint16_t> port;  // absent when not given or the scheme's default
-  url::Url address;                   // the whole URL, as origin rules match it
+  std::string host;  // lower case; empty when there is no authority
+  url::Url address;  // the whole URL, as origin rules match it
 };
 std::optional<ParsedUrl> parse_absolute_url(std::string_view text);
 

@@ -49,7 +49,6 @@ class ShellBridge {
   void raise_window_event(std::string_view label, std::string_view word,
                           const nlohmann::json& payload);
 
-  BridgeRuntime& runtime() { return runtime_; }
 
  private:
   ShellBridge(const ShellStart& start, WindowHost& host);

@@ -549,8 +549,6 @@ bool parse_into(std::string_view input, Url& url, StartState start) {
   return basic_parse(input, url, nullptr, to_state(start));
 }
 
-std::string serialize_path(const Url& url) { return url.path; }
-
 std::string serialize(const Url& url) {
   std::string out;
   // A long address is written once, not regrown.

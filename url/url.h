@@ -42,7 +42,6 @@ std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 bool parse_into(std::string_view input, Url& url, StartState start);
 
 std::string serialize(const Url& url);
-std::string serialize_path(const Url& url);
 
 bool is_special_scheme(std::string_view scheme);
 std::optional<std::uint16_t> default_port(std::string_view scheme);

@@ -94,7 +94,7 @@ std::string canonicalize_pathname(std::string_view value) {
   url::Url dummy = dummy_special_url();
   dummy.path.clear();
   if (!url::parse_into(modified, dummy, url::StartState::PathStart)) reject("pathname", value);
-  std::string result = url::serialize_path(dummy);
+  std::string result = dummy.path;
   if (leading_slash) return result;
   // Dot segments that climb above the start also removed the stand-in
   // segment: such a relative pathname has no canonical form of its own.
@@ -106,9 +106,8 @@ std::string canonicalize_opaque_pathname(std::string_view value) {
   if (value.empty()) return {};
   url::Url dummy;
   dummy.has_opaque_path = true;
-  dummy.path.clear();
   if (!url::parse_into(value, dummy, url::StartState::OpaquePath)) reject("pathname", value);
-  return url::serialize_path(dummy);
+  return dummy.path;
 }
 
 std::string canonicalize_search(std::string_view value) {
@@ -153,7 +152,7 @@ UrlPatternInit process_init(const UrlPatternInit& init, InitKind kind) {
     if (!has({C::Protocol, C::Hostname, C::Port}))
       result.port = base->port ? std::to_string(*base->port) : std::string();
     if (!has({C::Protocol, C::Hostname, C::Port, C::Pathname}))
-      result.pathname = base_url_text(url::serialize_path(*base), kind);
+      result.pathname = base_url_text(base->path, kind);
     if (!has({C::Protocol, C::Hostname, C::Port, C::Pathname, C::Search}))
       result.search = base_url_text(base->query.value_or(""), kind);
     if (!has({C::Protocol, C::Hostname, C::Port, C::Pathname, C::Search, C::Hash}))
@@ -176,7 +175,7 @@ UrlPatternInit process_init(const UrlPatternInit& init, InitKind kind) {
   if (init.pathname) {
     std::string pathname = *init.pathname;
     if (base && !base->has_opaque_path && !is_absolute_pathname(pathname, kind)) {
-      std::string base_path = base_url_text(url::serialize_path(*base), kind);
+      std::string base_path = base_url_text(base->path, kind);
       auto slash = base_path.rfind('/');
       if (slash != std::string::npos) pathname = base_path.substr(0, slash + 1) + pathname;
     }

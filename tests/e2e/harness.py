@@ -311,15 +311,9 @@ class App:
     def _hooks_installed(self, timeout=15):
         """Whether the program says it installed its hooks. It says so before
         anything else, so the wait ends at once unless they are missing."""
-        deadline = time.time() + timeout
-        while True:
-            exited = self.proc.poll() is not None
-            for line in self.stderr().splitlines():
-                if line.startswith("{") and '"kavru-test":"hooks"' in line:
-                    return True
-            if exited or time.time() > deadline:
-                return False
-            time.sleep(0.05)
+        wait_for(lambda: test_reports(self, "hooks") or self.proc.poll() is not None,
+                 timeout=timeout, interval=0.05)
+        return bool(test_reports(self, "hooks"))
 
     def stderr(self):
         self._stderr.flush()
@@ -437,6 +431,31 @@ def probe_lines(app):
         if line.startswith("KAVRU-PROBE "):
             out.append(json.loads(line[len("KAVRU-PROBE "):]))
     return out
+
+
+def test_reports(app, what=None):
+    """The lines the test build writes about window events and the menu."""
+    out = []
+    for line in app.stderr().splitlines():
+        if not line.startswith("{"):
+            continue
+        try:
+            report = json.loads(line)
+        except ValueError:
+            continue
+        if "kavru-test" in report and (what is None or report["kavru-test"] == what):
+            out.append(report["detail"])
+    return out
+
+
+def wait_for(predicate, timeout=10, interval=0.1):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    return predicate()
 
 
 def wait_probe(app, predicate, timeout=30, what="page"):

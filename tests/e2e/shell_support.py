@@ -1,10 +1,9 @@
 """Helpers shared by the window, menu and life-cycle end-to-end tests."""
-import json
 import os
 import subprocess
 import time
 
-from harness import App, PosServer, xdotool
+from harness import App, PosServer, test_reports, wait_for, xdotool  # noqa: F401 (re-exported)
 
 SHELL_PAGE = "/shell/page.html"
 
@@ -31,34 +30,10 @@ def start_for_test(test, path=SHELL_PAGE, prepare=None):
     return test.app.window_id()
 
 
-def test_reports(app, what=None):
-    """The lines the test build writes about window events and the menu."""
-    out = []
-    for line in app.stderr().splitlines():
-        if not line.startswith("{"):
-            continue
-        try:
-            report = json.loads(line)
-        except ValueError:
-            continue
-        if "kavru-test" in report and (what is None or report["kavru-test"] == what):
-            out.append(report["detail"])
-    return out
-
-
 def window_events(app, name=None):
     events = test_reports(app, "window-event")
     return [e for e in events if name is None or e["event"] == name]
 
-
-def wait_for(predicate, timeout=10, interval=0.1):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    return predicate()
 
 
 def geometry(window_id):

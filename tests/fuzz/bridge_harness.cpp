@@ -46,8 +46,9 @@ BridgeHarness::BridgeHarness()
       env_{std::string(kInvokeKey), origins_, capabilities_, groups_,
            [this](const std::string& line) { diagnostics_.push_back(line); }} {
   window_.label = std::string(kWindowLabel);
-  // The groups in the order the shell registers them; the window and web
-  // view groups are GTK code, and this table grants none of their commands.
+  // The groups in the order ShellBridge registers them. This table grants
+  // none of the window and web view groups' commands, so stand-ins without
+  // commands take their places and no window host is needed.
   std::vector<std::unique_ptr<CommandGroup>> in_order;
   in_order.push_back(make_group_without_commands("path", path_group_script()));
   in_order.push_back(make_event_group(std::make_shared<EventListeners>(),

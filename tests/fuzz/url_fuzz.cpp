@@ -29,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<url::Url> again = url::parse(serialized);
   require(again.has_value(), "a serialized URL parses");
   require(url::serialize(*again) == serialized, "serializing is idempotent");
-  (void)url::serialize_path(*parsed);
 
   std::string_view value = fields[2];
   const unsigned choice = kavru::fuzz::take_choice(value);

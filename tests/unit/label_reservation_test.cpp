@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kavru {
 namespace {
 
@@ -12,15 +14,18 @@ bool holds(const WindowRegistry& registry, std::string_view label) {
 
 TEST(LabelReservation, HoldsBothLabelsUntilItGoes) {
   WindowRegistry registry;
+  std::optional<LabelReservation> moved;
   {
     auto reserved = LabelReservation::reserve(registry, "main");
     ASSERT_TRUE(reserved.ok());
     EXPECT_TRUE(holds(registry, "main"));
     auto again = LabelReservation::reserve(registry, "main");
     EXPECT_FALSE(again.ok());
-    LabelReservation moved = std::move(*reserved);
-    EXPECT_TRUE(holds(registry, "main"));
+    // The moved-from reservation goes first: it must not take the labels along.
+    moved.emplace(std::move(*reserved));
   }
+  EXPECT_TRUE(holds(registry, "main"));
+  moved.reset();
   EXPECT_FALSE(registry.contains(WindowRegistry::Kind::window, "main"));
   EXPECT_FALSE(registry.contains(WindowRegistry::Kind::webview, "main"));
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 
@@ -9,16 +7,12 @@
 #include "local_content/asset_table.h"
 #include "local_content/page_policy.h"
 #include "local_content/serve_local_request.h"
+#include "tests/unit/source_files.h"
 
 namespace kavru {
 namespace {
 
 constexpr std::string_view kOrigin = "https://pos.kavru.uz";
-
-std::string read_source_file(const std::string& relative) {
-  std::ifstream in(std::string(KAVRU_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 SchemeResponse serve(std::string_view url, const AssetTable& assets = compiled_asset_table()) {
   return serve_local_request(url, kOrigin, assets, app_config().security);
@@ -54,7 +48,7 @@ TEST_P(ServeLocalRequest, AnswersFromTheTable) {
     ASSERT_NE(response.headers.find("Content-Security-Policy"), nullptr);
     EXPECT_EQ(response.body.find(kStyleNoncePlaceholder), std::string::npos);
   } else {
-    EXPECT_EQ(response.body, read_source_file("dist/retry.js"));
+    EXPECT_EQ(response.body, test::read_source_file("dist/retry.js"));
     EXPECT_EQ(response.body.size(), 96u);
     EXPECT_EQ(response.headers.find("Content-Security-Policy"), nullptr);
   }
@@ -105,7 +99,7 @@ TEST(ServeLocalRequestPolicy, WithoutAConfiguredPolicyThePageIsSentAsStored) {
   SecurityConfig no_policy;
   const SchemeResponse response =
       serve_local_request("kavru://localhost/", kOrigin, compiled_asset_table(), no_policy);
-  EXPECT_EQ(response.body, read_source_file("dist/index.html"));
+  EXPECT_EQ(response.body, test::read_source_file("dist/index.html"));
   EXPECT_EQ(response.headers.find("Content-Security-Policy"), nullptr);
 }
 

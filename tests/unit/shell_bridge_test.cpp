@@ -45,6 +45,8 @@ class ShellBridgeTest : public ::testing::Test {
     window.label = "main";
     window.zoom_hotkeys_enabled = true;
     config_.windows = {window};
+    // Not the default, so that the option is seen to come from the configuration.
+    config_.security.freeze_prototype = true;
     auto context = std::make_shared<AppContext>();
     context->config = &config_;
     context->capabilities = granting_table();
@@ -266,6 +268,7 @@ TEST_F(ShellBridgeTest, PageScriptsStartWithTheShimAndCarryTheGroupScripts) {
   options.window_label = "main";
   options.webview_label = "main";
   options.zoom_hotkeys_enabled = true;
+  options.freeze_prototype = true;
   options.group_scripts = {path_group_script(), event_group_script(), window_group_script(),
                            webview_group_script()};
   std::vector<std::string> expected{message_channel_shim_script()};

@@ -308,7 +308,7 @@ std::string default_expected_component(const json& entry, UrlComponent c) {
       case UrlComponent::Port:
         return base->port ? std::to_string(*base->port) : "";
       case UrlComponent::Pathname:
-        return url::serialize_path(*base);
+        return base->path;
       case UrlComponent::Search:
         return base->query.value_or("");
       case UrlComponent::Hash:
