@@ -2,15 +2,15 @@
 // delivered, admission (and dispatch or refusal), and the answer sent back.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "bridge/shell_bridge.h"
+#include "config/app_config.h"
 #include "config/capability_table.h"
 #include "page_scripts/bridge_names.h"
-#include "shell/bridge_endpoint.h"
-#include "shell/channel_message.h"
-#include "shell/bridge_runtime.h"
-#include "shell/channel_group.h"
+#include "tests/support/in_memory_host.h"
 
 namespace {
 
@@ -19,12 +19,18 @@ using namespace kavru;
 constexpr const char* kKey = "0123456789abcdefghij";
 constexpr const char* kPageUrl = "http://127.0.0.1:18805/";
 
-// The program's own table and command groups, as the shell sets them up.
+// The program's own table and command groups, as the shell sets them up,
+// with a window host that only keeps the scripts it is asked to run.
 struct Bridge {
-  CapabilityTable table = build_capability_table();
-  BridgeRuntime runtime{kKey, table, "kavru"};
+  test_support::InMemoryHost host;
+  std::unique_ptr<ShellBridge> shell;
   Bridge() {
-    if (!runtime.groups().add(make_channel_group(runtime.channels()))) std::abort();
+    host.open("main");
+    auto made = ShellBridge::create(
+        {kKey, "", std::make_shared<const AppConfig>(app_config()), build_capability_table(), {}},
+        host);
+    if (!made) std::abort();
+    shell = std::move(*made);
   }
 };
 
@@ -47,9 +53,8 @@ void over_endpoint(benchmark::State& state, std::string_view encoded_command) {
   const BridgeHttpRequest http = endpoint_post(encoded_command);
   std::optional<SchemeResponse> answer;
   for (auto _ : state) {
-    auto parsed = parse_bridge_request(http);
-    bridge.runtime.admit("main", "main", std::move(parsed).value(),
-                         [&answer](BridgeReply reply) { answer = response_for_reply(reply); });
+    bridge.shell->receive_endpoint_request("main", http,
+                                           [&answer](SchemeResponse reply) { answer = reply; });
     benchmark::DoNotOptimize(answer);
   }
   if (!answer) state.SkipWithError("no reply");
@@ -57,23 +62,16 @@ void over_endpoint(benchmark::State& state, std::string_view encoded_command) {
 
 void over_channel(benchmark::State& state, std::string_view command) {
   Bridge bridge;
-  const std::string message =
-      std::string(R"({"cmd":")") + std::string(command) +
-      R"(","callback":3735928559,"error":4022250974,"payload":{},)"
-      R"("options":{"customProtocolIpcBlocked":true},")" + std::string(kInvokeKeyField) +
-      R"(":")" + kKey + R"("})";
-  std::string script;
+  const std::string message = std::string(R"({"cmd":")") + std::string(command) +
+                              R"(","callback":3735928559,"error":4022250974,"payload":{},)"
+                              R"("options":{"customProtocolIpcBlocked":true},")" +
+                              std::string(kInvokeKeyField) + R"(":")" + kKey + R"("})";
   for (auto _ : state) {
-    auto parsed = parse_channel_message(message, kPageUrl);
-    auto request = std::move(parsed).value();
-    const auto callback = request.callback_id;
-    const auto error = request.error_id;
-    bridge.runtime.admit("main", "main", std::move(request), [&](BridgeReply reply) {
-      script = channel_reply_script(callback, error, reply);
-    });
-    benchmark::DoNotOptimize(script);
+    bridge.host.scripts.clear();
+    bridge.shell->receive_channel_message("main", message, kPageUrl);
+    benchmark::DoNotOptimize(bridge.host.scripts);
   }
-  if (script.empty()) state.SkipWithError("no reply");
+  if (bridge.host.scripts.empty()) state.SkipWithError("no reply");
 }
 
 void BM_RefusedInvocationOverEndpoint(benchmark::State& state) {

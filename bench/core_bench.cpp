@@ -2,14 +2,14 @@
 // the work that start-up and every local request or bridge call must do.
 #include <benchmark/benchmark.h>
 
+#include "bridge/admission/find_grants.h"
 #include "config/app_config.h"
 #include "config/capability_table.h"
 #include "local_content/asset_table.h"
-#include "shell/bridge_text.h"
-#include "shell/find_grants.h"
-#include "src/app_context.h"
+#include "shell/app_context.h"
+#include "url/origin.h"
+#include "url/pattern/pattern.h"
 #include "url/url.h"
-#include "url/url_pattern.h"
 
 namespace {
 

@@ -38,4 +38,11 @@ bool valid_header_value(std::string_view value) {
   return true;
 }
 
+bool is_visible_ascii(std::string_view value) {
+  return std::all_of(value.begin(), value.end(), [](char c) {
+    auto b = static_cast<unsigned char>(c);
+    return c == '\t' || (b >= 0x20 && b < 0x7f);
+  });
+}
+
 }  // namespace kavru

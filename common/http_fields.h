@@ -34,4 +34,7 @@ bool is_token(std::string_view text);
 // character that could end the field or the header block.
 bool valid_header_value(std::string_view value);
 
+// Header values must be visible ASCII; tab and space are allowed.
+bool is_visible_ascii(std::string_view value);
+
 }  // namespace kavru

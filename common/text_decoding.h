@@ -24,4 +24,8 @@ Utf8Step read_utf8(std::string_view bytes, std::size_t at);
 // `bytes` read as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
+// Percent-decodes `text` and reads it as UTF-8, replacing invalid sequences
+// with U+FFFD.
+std::string percent_decode_lossy(std::string_view text);
+
 }  // namespace kavru

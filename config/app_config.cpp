@@ -1,19 +1,19 @@
 #include "config/app_config.h"
 
-#include "config/test_hooks.h"
+#include <utility>
+
 #include "program_version.h"
 
 namespace kavru {
 
-namespace {
-
-AppConfig make_config() {
+AppConfig make_app_config(std::string pos_url) {
   AppConfig config;
   config.identity = {"Kavru POS", kVersionText, "ve.dudoreri.viveviz"};
+  config.pos_url = std::move(pos_url);
 
   WindowConfig main;
   main.label = "main";
-  main.url = {WindowUrl::Kind::external, pos_url()};
+  main.url = {WindowUrl::Kind::external, config.pos_url};
   main.title = "Kavru POS";
   main.width = 1280;
   main.height = 800;
@@ -29,14 +29,11 @@ AppConfig make_config() {
   config.packaging.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                             "icons/icon.ico"};
   config.packaging.minimum_macos_version = "10.13";
-  if (const auto& adjust = test_hooks().adjust_config) adjust(config);
   return config;
 }
 
-}  // namespace
-
 const AppConfig& app_config() {
-  static const AppConfig config = make_config();
+  static const AppConfig config = make_app_config(compiled_pos_url());
   return config;
 }
 

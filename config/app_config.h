@@ -1,11 +1,10 @@
 #pragma once
 // The compiled-in application configuration: one read-only record.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "config/window_config.h"
 
@@ -24,7 +23,7 @@ struct SecurityConfig {
   std::optional<std::string> dev_csp;
   std::map<std::string, std::string> extra_headers;  // for local pages
   std::vector<std::string> capabilities;             // by reference
-  bool policy_rewrite_allowed = true;                 // nonces and hashes added
+  bool policy_rewrite_allowed = true;                // nonces and hashes added
   bool asset_protocol_enabled = false;
   std::vector<std::string> asset_protocol_scope;
   BridgePattern pattern = BridgePattern::brownfield;
@@ -47,6 +46,8 @@ struct PackagingConfig {
 
 struct AppConfig {
   Identity identity;
+  std::string pos_url;  // the POS web application's address
+
   std::vector<WindowConfig> windows;
   SecurityConfig security;
   std::string frontend_dist;  // local pages folder, compiled in at build time
@@ -54,12 +55,15 @@ struct AppConfig {
   std::map<std::string, nlohmann::json> command_group_settings;
 };
 
-// The configuration this program is built with. The POS address comes from
-// the build (KAVRU_POS_URL).
+// The configuration of this program with its POS web application at
+// `pos_url`.
+AppConfig make_app_config(std::string pos_url);
+
+// The configuration this program is built with: make_app_config() of the
+// compiled-in POS address.
 const AppConfig& app_config();
 
-// The POS web application's address: the KAVRU_POS_URL build setting, or the
-// loopback server a test program installs (config/test_hooks.h).
-const char* pos_url();
+// The POS web application's address: the KAVRU_POS_URL build setting.
+const char* compiled_pos_url();
 
 }  // namespace kavru

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "config/permissions.h"
-#include "config/test_hooks.h"
 
 namespace kavru {
 
@@ -46,7 +45,6 @@ CapabilityTable build_capability_table() {
   for (const auto& data : command_group_permissions()) {
     table.permission_groups.emplace(data.key, command_group(data));
   }
-  if (const auto& add_grants = test_hooks().add_grants) add_grants(table);
   return table;
 }
 

@@ -10,7 +10,7 @@
 
 namespace kavru {
 
-class UrlPatternMatcher;  // url/url_pattern.h
+class UrlPatternMatcher;  // url/pattern/pattern.h
 
 struct PermissionEntry {
   std::string identifier;

@@ -9,10 +9,6 @@
 
 namespace kavru {
 
-// "kavru://localhost": the local origin; its scheme is registered by the shell.
-inline constexpr std::string_view kLocalSchemeName = "kavru";
-inline constexpr std::string_view kLocalOriginPrefix = "kavru://localhost";
-
 // Pure: the response to `url` for a web view whose allowed origin is
 // `allowed_origin`. Every response carries Access-Control-Allow-Origin.
 SchemeResponse serve_local_request(std::string_view url, std::string_view allowed_origin,

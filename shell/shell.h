@@ -3,9 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "bridge/test_observer.h"
 #include "common/result.h"
-#include "config/test_hooks.h"
-#include "src/app_context.h"
+#include "shell/app_context.h"
+#include "shell/test_options.h"
 
 namespace kavru {
 
@@ -13,9 +14,10 @@ struct ShellStart {
   std::shared_ptr<const AppContext> context;
   std::string invoke_key;
   std::string transport_script;
-  // The installed test hooks' observer (empty in the shipped program), handed
-  // down so that the shell's own tests can give one without installing hooks.
+  // A test program's observer and web-view hooks (both empty in the shipped
+  // program).
   TestObserver test_observer;
+  std::shared_ptr<const PlatformTestHooks> platform_test_hooks;
 };
 
 // Builds the desktop shell and runs its event loop on the calling (main)

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell_bridge.h"
+#include "bridge/shell_bridge.h"
 
 namespace kavru {
 

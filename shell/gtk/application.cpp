@@ -5,14 +5,14 @@
 #include <csignal>
 #include <vector>
 
-#include "shell/callback_boundary.h"
+#include "common/callback_boundary.h"
+#include "common/fatal.h"
+#include "shell/app_menu.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/performance_tuning.h"
 #include "shell/gtk/single_instance.h"
 #include "shell/shell.h"
-#include "src/app_menu.h"
-#include "src/fatal.h"
 
 namespace kavru {
 
@@ -68,7 +68,10 @@ Result<int> run_shell(ShellStart start) {
   g_set_application_name(context.package.name.c_str());
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
 
-  auto bridge = ShellBridge::create(shell.start, shell.host);
+  auto bridge =
+      ShellBridge::create({shell.start.invoke_key, shell.start.transport_script, context.config,
+                           context.capabilities, shell.start.test_observer},
+                          shell.host);
   if (!bridge) return bridge.error();
   shell.bridge = std::move(*bridge);
   // The program supplies no menu of its own, so the standard one is used; it

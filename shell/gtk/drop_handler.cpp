@@ -3,7 +3,7 @@
 // them, so the page gets no drag events and a dropped file is never opened.
 // A drag that starts inside the view is the page's own drag and drop and is
 // left to the view.
-#include "shell/callback_boundary.h"
+#include "common/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/callback_boundary.h"
 #include "page_scripts/bridge_names.h"
 #include "page_scripts/page_scripts.h"
-#include "shell/callback_boundary.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
@@ -89,9 +89,9 @@ void install_file_chooser(MainWindow& window) {
                    G_CALLBACK(on_file_input_hint), &window);
   webkit_user_content_manager_register_script_message_handler(content, handler.c_str());
   const std::string hint(file_input_hint_script());
-  WebKitUserScript* script = webkit_user_script_new(
-      hint.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(hint.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 }

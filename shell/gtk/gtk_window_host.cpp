@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shell/callback_boundary.h"
+#include "common/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/window_host.h"
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/window_host.h"
 
 namespace kavru::gtk {
 

@@ -3,9 +3,9 @@
 // from inner frames are refused at admission.
 #include <memory>
 
+#include "bridge/channel_message.h"
+#include "common/callback_boundary.h"
 #include "page_scripts/bridge_names.h"
-#include "shell/callback_boundary.h"
-#include "shell/channel_message.h"
 #include "shell/gtk/bridge_internal.h"
 #include "shell/gtk/main_window.h"
 

@@ -3,9 +3,9 @@
 
 #include <memory>
 
+#include "bridge/bridge_endpoint.h"
+#include "common/callback_boundary.h"
 #include "page_scripts/bridge_names.h"
-#include "shell/bridge_endpoint.h"
-#include "shell/callback_boundary.h"
 #include "shell/gtk/bridge_internal.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/gobject_ptr.h"
@@ -70,8 +70,8 @@ void read_more_body(std::shared_ptr<PendingRequest> pending);
 using PendingReference = std::shared_ptr<PendingRequest>;
 
 void on_body_chunk(GObject* stream, GAsyncResult* result, gpointer data) {
-  PendingReference pending = std::move(*std::unique_ptr<PendingReference>(
-      static_cast<PendingReference*>(data)));
+  PendingReference pending =
+      std::move(*std::unique_ptr<PendingReference>(static_cast<PendingReference*>(data)));
   at_boundary(
       "the bridge endpoint's body read",
       [&] {

@@ -3,7 +3,7 @@
 // second time. Only then are the menu's shortcuts offered the key. A page
 // that does not answer never hands a key back, so meanwhile the shortcuts see
 // each key first.
-#include "shell/callback_boundary.h"
+#include "common/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
 

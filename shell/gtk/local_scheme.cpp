@@ -3,8 +3,8 @@
 #include <exception>
 #include <memory>
 
+#include "common/callback_boundary.h"
 #include "common/text_decoding.h"
-#include "shell/callback_boundary.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/scheme_reply.h"
@@ -58,9 +58,8 @@ void serve_on_worker(gpointer data, gpointer /*pool_data*/) {
 
 // Shared by every web view for the life of the process.
 GThreadPool* worker_pool() {
-  static GThreadPool* pool = g_thread_pool_new(serve_on_worker, nullptr,
-                                               static_cast<gint>(g_get_num_processors()), FALSE,
-                                               nullptr);
+  static GThreadPool* pool = g_thread_pool_new(
+      serve_on_worker, nullptr, static_cast<gint>(g_get_num_processors()), FALSE, nullptr);
   return pool;
 }
 
@@ -92,13 +91,13 @@ void install_local_scheme(WebKitWebContext* web_context, std::shared_ptr<const A
   // Secure, so that pages of an https origin may load it and its pages are a
   // secure context; CORS-enabled, so that the allowed origin may fetch it.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, kLocalScheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kLocalScheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kLocalSchemeC);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kLocalSchemeC);
   // The context owns the scheme's data and frees it with the scheme.
   auto scheme =
       std::make_unique<LocalScheme>(LocalScheme{std::move(context), std::move(allowed_origin)});
   webkit_web_context_register_uri_scheme(
-      web_context, kLocalScheme, on_request, scheme.release(),
+      web_context, kLocalSchemeC, on_request, scheme.release(),
       +[](gpointer data) { std::unique_ptr<LocalScheme>(static_cast<LocalScheme*>(data)); });
 }
 

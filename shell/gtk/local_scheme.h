@@ -5,12 +5,13 @@
 #include <string>
 
 #include "local_content/serve_local_request.h"
-#include "src/app_context.h"
+#include "shell/app_context.h"
+#include "url/origin.h"
 
 namespace kavru::gtk {
 
 // The local content scheme; its pages are served from the asset table.
-inline constexpr const char* kLocalScheme = kLocalSchemeName.data();
+inline constexpr const char* kLocalSchemeC = kLocalScheme.data();
 
 // Registers the local content scheme on `web_context`, answering with
 // `allowed_origin` as Access-Control-Allow-Origin. Requests are served on a

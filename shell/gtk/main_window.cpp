@@ -2,14 +2,15 @@
 
 #include <utility>
 
-#include "local_content/allowed_origin.h"
-#include "shell/callback_boundary.h"
+#include "common/callback_boundary.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/local_scheme.h"
 #include "shell/gtk/menu.h"
 #include "shell/gtk/performance_tuning.h"
+#include "shell/gtk/view_test_hooks.h"
 #include "shell/gtk/window_behaviours.h"
 #include "shell/label_reservation.h"
+#include "url/origin.h"
 
 namespace kavru::gtk {
 
@@ -60,6 +61,7 @@ Result<void> MainWindow::build() {
 
   install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(config_.url.value));
   install_bridge(*this, web_context_.get(), content_manager.get());
+  connect_view_test_hooks(web_view_, shell_.start.platform_test_hooks.get());
   offline_fallback_ = OfflineFallback::attach(web_view_, allowed_origin(config_.url.value));
   hang_guard_ = HangGuard::attach(*this);
 

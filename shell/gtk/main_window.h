@@ -6,20 +6,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "common/result.h"
 #include "config/window_config.h"
-#include "shell/gtk/gesture_zoom_block.h"
 #include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/hang_guard.h"
-#include "shell/gtk/offline_fallback.h"
+#include "shell/gtk/hang_policy.h"
+#include "shell/gtk/offline_policy.h"
 #include "shell/gtk/shell_state.h"
+#include "shell/gtk/touch_filter.h"
 #include "shell/label_reservation.h"
 #include "shell/window_events.h"
 

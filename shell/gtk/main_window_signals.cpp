@@ -1,5 +1,5 @@
 // What the main window does when its window or web view reports something.
-#include "shell/callback_boundary.h"
+#include "common/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {

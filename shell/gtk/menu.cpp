@@ -1,6 +1,6 @@
 #include "shell/gtk/menu.h"
 
-#include "shell/callback_boundary.h"
+#include "common/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {

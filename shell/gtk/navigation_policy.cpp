@@ -2,7 +2,7 @@
 // second window or downloads.
 #include <cstring>
 
-#include "shell/callback_boundary.h"
+#include "common/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
 
@@ -26,7 +26,8 @@ bool is_attachment(WebKitURIResponse* response) {
 // never reach the view, but a file address is refused all the same unless it
 // is where the window started.
 bool is_refused_file_navigation(MainWindow& window, WebKitNavigationPolicyDecision* decision) {
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!uri || g_ascii_strncasecmp(uri, "file:", 5) != 0) return false;
   const char* current = webkit_web_view_get_uri(window.web_view());

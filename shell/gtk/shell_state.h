@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "bridge/shell_bridge.h"
+#include "shell/app_menu.h"
 #include "shell/gtk/gtk_window_host.h"
 #include "shell/shell.h"
-#include "shell/shell_bridge.h"
 #include "shell/window_registry.h"
-#include "src/app_menu.h"
 
 namespace kavru::gtk {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/callback_boundary.h"
 #include "page_scripts/page_scripts.h"
-#include "shell/callback_boundary.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/window_behaviours.h"
 

@@ -2,7 +2,7 @@
 // decides.
 #include <string>
 
-#include "shell/callback_boundary.h"
+#include "common/callback_boundary.h"
 #include "shell/gtk/window_behaviours.h"
 
 namespace kavru::gtk {
@@ -40,9 +40,8 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier) {
   const std::string data = user_folder(g_get_user_data_dir(), identifier);
   const std::string cache = user_folder(g_get_user_cache_dir(), identifier);
-  auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
-      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
-                                      cache.c_str(), nullptr));
+  auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   // Cookies are kept only in memory unless given a store of their own.
   const std::string cookies = user_folder(data.c_str(), "cookies.sqlite");
   webkit_cookie_manager_set_persistent_storage(

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "config/window_config.h"
-#include "src/app_context.h"
+#include "shell/app_context.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace kavru::gtk {

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -41,14 +42,13 @@ void report_to_test(std::string_view what, const nlohmann::json& detail) {
   std::fflush(stderr);
 }
 
-void install_e2e_hooks(TestHooks hooks, gtk::ViewTestHooks view_hooks) {
-  hooks.pos_url = loopback_origin() + "/";
-  const nlohmann::json installed{{"pos_url", hooks.pos_url},
-                                 {"observer", static_cast<bool>(hooks.observer)},
-                                 {"load_probe", view_hooks.load_finished != nullptr}};
-  install_test_hooks(std::move(hooks));
-  gtk::install_view_test_hooks(view_hooks);
-  report_to_test("hooks", installed);
+TestOptions e2e_options(TestOptions options, PlatformTestHooks view_hooks) {
+  options.pos_url = loopback_origin() + "/";
+  options.platform = std::make_shared<const PlatformTestHooks>(view_hooks);
+  report_to_test("hooks", {{"pos_url", options.pos_url},
+                           {"observer", static_cast<bool>(options.observer)},
+                           {"load_probe", view_hooks.load_finished != nullptr}});
+  return options;
 }
 
 }  // namespace kavru::e2e

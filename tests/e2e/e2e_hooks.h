@@ -3,8 +3,8 @@
 // address and the one installation of its hooks.
 #include <string>
 
-#include "config/test_hooks.h"
 #include "shell/gtk/view_test_hooks.h"
+#include "shell/test_options.h"
 
 namespace kavru::e2e {
 
@@ -15,9 +15,9 @@ const std::string& loopback_origin();
 // can see what reaches it.
 void report_to_test(std::string_view what, const nlohmann::json& detail);
 
-// Installs `hooks` with the POS address on the loopback server, and
-// `view_hooks`, then says so on stderr (the harness refuses a program that
+// `options` with the POS address on the loopback server and `view_hooks`,
+// for run_program(); says so on stderr (the harness refuses a program that
 // does not: it would load the real POS address). Call it first in main.
-void install_e2e_hooks(TestHooks hooks, gtk::ViewTestHooks view_hooks = {});
+TestOptions e2e_options(TestOptions options, PlatformTestHooks view_hooks = {});
 
 }  // namespace kavru::e2e

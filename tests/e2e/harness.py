@@ -305,7 +305,7 @@ class App:
             said = self.stderr()[-2000:]
             self.stop()
             raise TestHooksMissing("%s installed no test hooks (its main must call "
-                                   "install_e2e_hooks); stderr: %r" % (self.program, said))
+                                   "pass e2e_options to run_program); stderr: %r" % (self.program, said))
         return self
 
     def _hooks_installed(self, timeout=15):

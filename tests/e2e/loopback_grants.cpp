@@ -9,7 +9,7 @@
 
 #include "config/capability_table.h"
 #include "tests/e2e/e2e_hooks.h"
-#include "url/url_pattern.h"
+#include "url/pattern/pattern.h"
 
 namespace kavru::e2e {
 

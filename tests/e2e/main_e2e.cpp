@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "src/program.h"
+#include "app/program.h"
 #include "tests/e2e/e2e_hooks.h"
 #include "tests/e2e/gesture_probe.h"
 #include "tests/e2e/load_probe.h"
@@ -19,9 +19,8 @@ void on_load_finished(WebKitWebView* view) {
 }  // namespace
 
 int main() {
-  kavru::TestHooks hooks;
-  hooks.observer = kavru::e2e::report_to_test;
-  kavru::e2e::install_e2e_hooks(std::move(hooks),
-                                {on_load_finished, kavru::e2e::probe_load_failed});
-  return kavru::run_program();
+  kavru::TestOptions options;
+  options.observer = kavru::e2e::report_to_test;
+  return kavru::run_program(kavru::e2e::e2e_options(
+      std::move(options), {on_load_finished, kavru::e2e::probe_load_failed}));
 }

@@ -2,13 +2,13 @@
 // the main thread, to show that the program refuses to start that way.
 #include <thread>
 
-#include "src/program.h"
+#include "app/program.h"
 #include "tests/e2e/e2e_hooks.h"
 
 int main() {
-  kavru::e2e::install_e2e_hooks({});
+  kavru::TestOptions options = kavru::e2e::e2e_options({});
   int status = 0;
-  std::thread other([&] { status = kavru::run_program(); });
+  std::thread other([&] { status = kavru::run_program(std::move(options)); });
   other.join();
   return status;
 }

@@ -3,9 +3,9 @@
 // so that a listener registered by one is reached by the next.
 #include <string>
 
-#include "shell/channel_message.h"
-#include "tests/fuzz/bridge_harness.h"
+#include "bridge/channel_message.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/bridge_harness.h"
 
 // Fields: the page's current URL, then up to four messages.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,10 +2,10 @@
 // parsing, admission and the response the web view gets.
 #include <string>
 
+#include "bridge/bridge_endpoint.h"
 #include "page_scripts/bridge_names.h"
-#include "shell/bridge_endpoint.h"
-#include "tests/fuzz/bridge_harness.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/bridge_harness.h"
 
 namespace {
 

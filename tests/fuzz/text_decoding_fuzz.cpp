@@ -2,8 +2,8 @@
 // URL parser's code-point conversion, on arbitrary bytes.
 #include <nlohmann/json.hpp>
 
+#include "common/log_line.h"
 #include "common/text_decoding.h"
-#include "shell/bridge_text.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "url/url_text.h"
 

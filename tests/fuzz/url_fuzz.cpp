@@ -1,7 +1,7 @@
 // The URL parser: an input against an optional base, the component setters'
 // state overrides, and the origin parser the bridge uses.
-#include "shell/bridge_text.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "url/origin.h"
 #include "url/url.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_input.h"
-#include "url/url_pattern.h"
+#include "url/pattern/pattern.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include <string>
 
+#include "bridge/bridge_endpoint.h"
+#include "bridge/channel_message.h"
+#include "bridge/page_json.h"
 #include "common/text_decoding.h"
 #include "page_scripts/bridge_names.h"
-#include "shell/bridge_endpoint.h"
-#include "shell/channel_message.h"
-#include "shell/page_json.h"
+#include "url/pattern/pattern.h"
 #include "url/url.h"
-#include "url/url_pattern.h"
 #include "url/url_text.h"
 
 namespace kavru {

@@ -1,0 +1,38 @@
+#include "app/program.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/context_thread.h"
+#include "bridge/invoke_key.h"
+#include "common/fatal.h"
+#include "local_content/asset_table.h"
+#include "page_scripts/page_scripts.h"
+#include "shell/app_context.h"
+#include "shell/shell.h"
+
+namespace kavru {
+
+int run_program(TestOptions options) {
+  auto key = make_invoke_key();
+  if (!key) fatal(key.error().message);
+  std::string invoke_key = std::move(key).value();
+  const TestObserver& observer = options.observer;
+  // Only a test program sees the key, so that tests can search page-visible
+  // state for it; a search for a value the test does not know proves nothing.
+  if (observer) observer("invoke-key", invoke_key);
+
+  std::string transport_script = build_transport_script(invoke_key);
+
+  auto assembled = assemble_context_on_thread(compiled_asset_table(), options);
+  if (!assembled) fatal(assembled.error().message);
+  auto context = std::make_shared<const AppContext>(std::move(assembled).value());
+
+  auto ran = run_shell({context, std::move(invoke_key), std::move(transport_script),
+                        std::move(options.observer), std::move(options.platform)});
+  if (!ran) fatal("error while running Kavru POS: " + ran.error().message);
+  return *ran;
+}
+
+}  // namespace kavru

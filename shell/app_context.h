@@ -1,0 +1,43 @@
+#pragma once
+// The record assembled once at start-up and handed whole to the shell.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "config/app_config.h"
+#include "config/capability_table.h"
+#include "config/window_icon.h"
+#include "local_content/asset_table.h"
+#include "shell/test_options.h"
+
+namespace kavru {
+
+struct SemanticVersion {
+  std::uint64_t major = 0, minor = 0, patch = 0;
+};
+
+struct PackageInfo {
+  std::string name;
+  SemanticVersion version;
+  std::string authors;
+  std::string description;
+  std::string package_name;
+};
+
+struct AppContext {
+  std::shared_ptr<const AppConfig> config;
+  PackageInfo package;
+  const std::array<std::uint8_t, 4096>* default_window_icon = nullptr;  // 32x32 RGBA
+  std::span<const WindowIconImage> window_icons;  // every size, the default one first
+  CapabilityTable capabilities;
+  const AssetTable* assets = nullptr;
+};
+
+// Assembles the context, with a test program's POS address, configuration
+// changes and extra grants when `options` has them. Runs on the
+// context-creation thread only.
+AppContext assemble_context(const AssetTable& assets, const TestOptions& options);
+
+}  // namespace kavru

@@ -1,0 +1,108 @@
+#include "shell/gtk/hang_policy.h"
+
+#include <utility>
+
+#include "common/callback_boundary.h"
+#include "shell/gtk/main_window.h"
+
+namespace kavru::gtk {
+
+namespace {
+
+// The cashier reads Uzbek, as on the offline page.
+constexpr const char* kQuestion = "Sahifa javob bermayapti";
+constexpr const char* kWait = "Kutish";
+constexpr const char* kReload = "Qayta yuklash";
+
+enum Response { response_wait = 1, response_reload = 2 };
+
+}  // namespace
+
+std::unique_ptr<HangGuard> HangGuard::attach(MainWindow& window) {
+  return std::unique_ptr<HangGuard>(new HangGuard(window));
+}
+
+HangGuard::HangGuard(MainWindow& window) : window_(window), view_signals_(window.web_view(), this) {
+  g_signal_connect(window.web_view(), "notify::is-web-process-responsive",
+                   G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
+                     at_boundary("notify::is-web-process-responsive", [&] {
+                       static_cast<HangGuard*>(self)->on_responsiveness_changed();
+                     });
+                   }),
+                   this);
+}
+
+HangGuard::~HangGuard() {
+  if (timer_) g_source_remove(timer_);
+  close_question();
+}
+
+void HangGuard::on_responsiveness_changed() {
+  if (!window_.web_view()) return;
+  bool responsive = webkit_web_view_get_is_web_process_responsive(window_.web_view());
+  report(responsive ? "responsive" : "unresponsive");
+  apply(watch_.on_responsiveness(responsive));
+}
+
+void HangGuard::on_timer() {
+  timer_ = 0;
+  apply(watch_.on_timer());
+}
+
+void HangGuard::on_response(int response) {
+  // Closing the question any other way (Escape, the title bar) means wait.
+  apply(watch_.on_choice(response == response_reload ? hang::Choice::reload : hang::Choice::wait));
+}
+
+void HangGuard::apply(const hang::Actions& actions) {
+  if (actions.cancel_timer && timer_) g_source_remove(std::exchange(timer_, 0));
+  if (actions.close_question) close_question();
+  if (actions.arm_timer) {
+    if (timer_) g_source_remove(timer_);
+    timer_ = g_timeout_add_seconds(
+        static_cast<guint>(actions.arm_timer->count()),
+        +[](gpointer self) -> gboolean {
+          at_boundary("the hung page timer", [&] { static_cast<HangGuard*>(self)->on_timer(); });
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+  if (actions.show_question) show_question();
+  if (actions.end_web_process) window_.end_web_process();
+}
+
+void HangGuard::show_question() {
+  if (question_ || !window_.window()) return;
+  question_ = gtk_message_dialog_new(
+      window_.window(),
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", kQuestion);
+  gtk_window_set_title(GTK_WINDOW(question_), kQuestion);
+  gtk_dialog_add_buttons(GTK_DIALOG(question_), kWait, response_wait, kReload, response_reload,
+                         nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(question_), response_wait);
+  // The window may go first and take the question with it.
+  g_object_add_weak_pointer(G_OBJECT(question_), reinterpret_cast<gpointer*>(&question_));
+  g_signal_connect(question_, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer self) {
+                     at_boundary("the hung page question",
+                                 [&] { static_cast<HangGuard*>(self)->on_response(response); });
+                   }),
+                   this);
+  gtk_widget_show(question_);
+  report("question-shown");
+}
+
+void HangGuard::close_question() {
+  if (!question_) return;
+  GtkWidget* question = std::exchange(question_, nullptr);
+  g_object_remove_weak_pointer(G_OBJECT(question), reinterpret_cast<gpointer*>(&question_));
+  g_signal_handlers_disconnect_by_data(question, this);
+  gtk_widget_destroy(question);
+  report("question-closed");
+}
+
+void HangGuard::report(const char* what) {
+  if (const auto& observe = window_.shell().start.test_observer) observe("hang", {{"state", what}});
+}
+
+}  // namespace kavru::gtk

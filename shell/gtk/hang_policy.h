@@ -1,0 +1,45 @@
+#pragma once
+// Keeps a page that stops answering from locking the window (see
+// policy/hang_policy.h): shortcuts keep working, and the cashier is asked
+// whether to wait or to reload.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "policy/hang_policy.h"
+#include "shell/gtk/signal_connection.h"
+
+namespace kavru::gtk {
+
+class MainWindow;
+
+class HangGuard {
+ public:
+  // Watches the web view of `window`, which must outlive the result.
+  static std::unique_ptr<HangGuard> attach(MainWindow& window);
+  ~HangGuard();
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+
+  bool keys_to_menu_first() const { return watch_.keys_to_menu_first(); }
+
+ private:
+  explicit HangGuard(MainWindow& window);
+
+  void on_responsiveness_changed();
+  void on_timer();
+  void on_response(int response);
+  void apply(const hang::Actions& actions);
+  void show_question();
+  void close_question();
+  void report(const char* what);
+
+  MainWindow& window_;
+  hang::HangWatch watch_;
+  guint timer_ = 0;
+  GtkWidget* question_ = nullptr;  // owned by GTK's toplevel list while shown
+  SignalScope view_signals_;
+};
+
+}  // namespace kavru::gtk

@@ -1,0 +1,31 @@
+#pragma once
+// The one way a test program reaches into the program: options its own main
+// passes to run_program(). The shipped main passes none, so every option
+// below is empty there and nothing of a test is linked into it.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bridge/test_observer.h"
+#include "config/app_config.h"
+#include "config/capability_table.h"
+
+namespace kavru {
+
+// What a test program may see of a platform's web views; each platform
+// folder defines it (shell/gtk/view_test_hooks.h), the core only hands it on.
+struct PlatformTestHooks;
+
+struct TestOptions {
+  // The POS address instead of the compiled-in one: a loopback test server.
+  std::string pos_url;
+  // Changes options of the assembled configuration.
+  std::function<void(AppConfig&)> adjust_config;
+  // Grants commands that the program's own table leaves out.
+  std::function<void(CapabilityTable&)> add_grants;
+  // Sees what reaches the shell; also told the invoke key.
+  TestObserver observer;
+  std::shared_ptr<const PlatformTestHooks> platform;
+};
+
+}  // namespace kavru

@@ -1,4 +1,0 @@
-// Kavru POS desktop. The shipped program installs no test hooks.
-#include "src/program.h"
-
-int main() { return kavru::run_program(); }

@@ -1,0 +1,94 @@
+#include "tests/support/bridge_harness.h"
+
+#include "config/app_config.h"
+#include "page_scripts/page_scripts.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "url/pattern/pattern.h"
+
+namespace kavru::fuzz {
+
+namespace {
+
+// Built once: compiling the table's patterns is not what is being fuzzed.
+const CapabilityTable& fuzz_capability_table() {
+  static const CapabilityTable table = [] {
+    CapabilityTable built = build_capability_table();
+    std::vector<CommandGrant> grants(2);
+    grants[0].window_patterns = grants[1].window_patterns = {"m?in"};
+    grants[0].webview_patterns = grants[1].webview_patterns = {"*"};
+    grants[0].origin.kind = OriginRule::Kind::local;
+    grants[1].origin.kind = OriginRule::Kind::remote;
+    grants[1].origin.pattern_text = "https://pos.kavru.uz/*";
+    grants[1].origin.pattern = compile_url_pattern(grants[1].origin.pattern_text).matcher;
+    for (const char* command : {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
+                                "plugin:event|emit_to"}) {
+      built.allowed[command] = grants;
+    }
+    return built;
+  }();
+  return table;
+}
+
+OriginPolicy local_origin_policy(const CustomSchemeRegistry* schemes) {
+  OriginPolicy policy;
+  policy.local_scheme = "kavru";
+  policy.local_host = "localhost";
+  policy.base_url = *parse_absolute_url("kavru://localhost");
+  policy.custom_schemes = schemes;
+  return policy;
+}
+
+}  // namespace
+
+BridgeHarness::BridgeHarness()
+    : origins_(local_origin_policy(&schemes_)),
+      capabilities_{{}, fuzz_capability_table()},
+      env_{std::string(kInvokeKey), origins_, capabilities_, groups_,
+           [this](const std::string& line) { diagnostics_.push_back(line); }} {
+  window_.label = std::string(kWindowLabel);
+  // The groups in the order ShellBridge registers them. This table grants
+  // none of the window and web view groups' commands, so stand-ins without
+  // commands take their places and no window host is needed.
+  std::vector<std::unique_ptr<CommandGroup>> in_order;
+  in_order.push_back(make_group_without_commands("path", path_group_script()));
+  in_order.push_back(make_event_group(std::make_shared<EventListeners>(),
+                                      [this](std::string_view label, std::string script) {
+                                        run_page_script(label, std::move(script));
+                                      }));
+  for (const char* name : {"window", "webview", "app", "resources", "image", "menu"}) {
+    in_order.push_back(make_group_without_commands(name));
+  }
+  in_order.push_back(make_channel_group(std::make_shared<ChannelStore>()));
+  for (auto& group : in_order) require(groups_.add(std::move(group)).ok(), "each group registers");
+  require(groups_.initialise_all(app_config().command_group_settings).ok(),
+          "the groups initialise");
+}
+
+void BridgeHarness::run_page_script(std::string_view webview_label, std::string script) {
+  require(webview_label == kWindowLabel, "scripts go to the one web view");
+  require(!script.empty(), "a delivered script is not empty");
+  ++scripts_run_;
+}
+
+std::vector<BridgeReply> BridgeHarness::admit(BridgeRequest request) {
+  const bool right_key = request.invoke_key == kInvokeKey;
+  // A received key that holds the right one shows it in its own log line.
+  const bool key_may_show = request.invoke_key.find(kInvokeKey) != std::string::npos;
+  std::vector<BridgeReply> replies;
+  diagnostics_.clear();
+  admit_invocation(env_, kWindowLabel, window_, std::move(request),
+                   [&replies](BridgeReply reply) { replies.push_back(std::move(reply)); });
+  require(replies.size() <= 1, "at most one reply");
+  require(right_key || replies.empty(), "a wrong invoke key gets no reply");
+  for (const std::string& line : diagnostics_) {
+    require(key_may_show || line.find(kInvokeKey) == std::string::npos,
+            "the invoke key is never written out");
+    for (char c : line) {
+      const auto b = static_cast<unsigned char>(c);
+      require(b >= 0x20 && b < 0x7f, "a diagnostic line is printable ASCII");
+    }
+  }
+  return replies;
+}
+
+}  // namespace kavru::fuzz

@@ -1,0 +1,44 @@
+#pragma once
+// The bridge as both transports reach it, without a window: the compiled-in
+// capability table plus grants for the event commands (so that page-supplied
+// payloads reach a command group), fresh command groups per input, and
+// admission collecting its replies and diagnostic lines.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/admission/admission.h"
+#include "bridge/groups/channel_group.h"
+#include "bridge/groups/event_group.h"
+
+namespace kavru::fuzz {
+
+inline constexpr std::string_view kInvokeKey = "fuzz-invoke-key-5f0c2a9e";
+inline constexpr std::string_view kWindowLabel = "main";
+
+class BridgeHarness {
+ public:
+  BridgeHarness();
+  BridgeHarness(const BridgeHarness&) = delete;
+  BridgeHarness& operator=(const BridgeHarness&) = delete;
+
+  // Admits `request` and checks what admission may say; the replies it gave.
+  std::vector<BridgeReply> admit(BridgeRequest request);
+
+  std::size_t scripts_run() const { return scripts_run_; }
+
+ private:
+  void run_page_script(std::string_view webview_label, std::string script);
+
+  CustomSchemeRegistry schemes_;
+  OriginPolicy origins_;
+  GuardedCapabilityTable capabilities_;
+  CommandGroupRegistry groups_;
+  std::vector<std::string> diagnostics_;
+  AdmissionEnv env_;
+  WindowState window_;
+  std::size_t scripts_run_ = 0;
+};
+
+}  // namespace kavru::fuzz

@@ -1,0 +1,43 @@
+#include "tests/support/in_memory_host.h"
+
+#include <sstream>
+
+namespace kavru::test_support {
+
+void InMemoryHost::close(std::string_view label) {
+  if (auto found = open_.find(label); found != open_.end()) open_.erase(found);
+}
+
+bool InMemoryHost::has_webview(std::string_view label) const { return open_.contains(label); }
+
+void InMemoryHost::run_script(std::string_view label, std::string script) {
+  if (has_webview(label)) scripts.push_back({std::string(label), std::move(script)});
+}
+
+void InMemoryHost::set_zoom(std::string_view label, double level) {
+  std::ostringstream call;
+  call << "zoom " << label << " " << level;
+  calls.push_back(call.str());
+}
+
+DragStart InMemoryHost::start_dragging(std::string_view label) {
+  if (!has_pointer) return DragStart::no_pointer;
+  calls.push_back("drag " + std::string(label));
+  return DragStart::started;
+}
+
+void InMemoryHost::toggle_maximize(std::string_view label) {
+  calls.push_back("maximize " + std::string(label));
+}
+
+void InMemoryHost::print(std::string label, std::function<void(PrintEnd)> done) {
+  prints.push_back({std::move(label), std::move(done)});
+}
+
+void InMemoryHost::finish_print(PrintEnd end) {
+  PendingPrint print = std::move(prints.front());
+  prints.erase(prints.begin());
+  print.done(end);
+}
+
+}  // namespace kavru::test_support

@@ -1,0 +1,47 @@
+#pragma once
+// A WindowHost with no display: windows are labels, and everything the core
+// asks of them is written down for the test to read.
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/window_host.h"
+
+namespace kavru::test_support {
+
+class InMemoryHost final : public WindowHost {
+ public:
+  struct Script {
+    std::string label;
+    std::string source;
+  };
+  struct PendingPrint {
+    std::string label;
+    std::function<void(PrintEnd)> done;
+  };
+
+  void open(std::string label) { open_.insert(std::move(label)); }
+  void close(std::string_view label);
+
+  bool has_webview(std::string_view label) const override;
+  void run_script(std::string_view label, std::string script) override;
+  void set_zoom(std::string_view label, double level) override;
+  DragStart start_dragging(std::string_view label) override;
+  void toggle_maximize(std::string_view label) override;
+  void print(std::string label, std::function<void(PrintEnd)> done) override;
+
+  // Finishes the oldest print as the platform's event loop would.
+  void finish_print(PrintEnd end);
+
+  std::vector<Script> scripts;
+  std::vector<std::string> calls;  // "zoom main 1.5", "drag main", "maximize main"
+  std::vector<PendingPrint> prints;
+  bool has_pointer = true;
+
+ private:
+  std::set<std::string, std::less<>> open_;
+};
+
+}  // namespace kavru::test_support

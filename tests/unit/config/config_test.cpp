@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "app/context_thread.h"
+#include "config/app_config.h"
+#include "shell/app_context.h"
+
+namespace kavru {
+namespace {
+
+TEST(Config, HasExactlyOneMainWindowThatIsCreated) {
+  const auto& windows = app_config().windows;
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0].label, "main");
+  EXPECT_TRUE(windows[0].create);
+  EXPECT_EQ(windows[0].url.kind, WindowUrl::Kind::external);
+  EXPECT_EQ(windows[0].url.value, compiled_pos_url());
+  EXPECT_EQ(windows[0].title, "Kavru POS");
+  EXPECT_EQ(windows[0].width, 1280);
+  EXPECT_EQ(windows[0].height, 800);
+  EXPECT_EQ(windows[0].min_width, 1000);
+  EXPECT_EQ(windows[0].min_height, 700);
+}
+
+// What the shell reads to build the main window: an ordinary window that the
+// user can resize, move and drop onto, shown and focused at start, placed by
+// the window manager, with the web view's own user agent and no zoom keys.
+TEST(Config, MainWindowIsAnOrdinaryWindow) {
+  const auto& main = app_config().windows.at(0);
+  EXPECT_TRUE(main.resizable);
+  EXPECT_TRUE(main.decorations);
+  EXPECT_TRUE(main.visible);
+  EXPECT_TRUE(main.focus);
+  EXPECT_TRUE(main.drag_drop_enabled);
+  EXPECT_FALSE(main.fullscreen);
+  EXPECT_FALSE(main.maximized);
+  EXPECT_FALSE(main.x.has_value());
+  EXPECT_FALSE(main.user_agent.has_value());
+  EXPECT_FALSE(main.zoom_hotkeys_enabled);
+}
+
+TEST(Config, IdentityAndSecurity) {
+  const auto& config = app_config();
+  EXPECT_EQ(config.identity.version, "0.1.0");
+  EXPECT_EQ(config.identity.identifier, "ve.dudoreri.viveviz");
+  EXPECT_EQ(config.security.csp,
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src "
+            "'self' data:");
+  EXPECT_EQ(config.security.capabilities, std::vector<std::string>{"default"});
+  EXPECT_FALSE(config.security.freeze_prototype);
+  EXPECT_TRUE(config.command_group_settings.empty());
+}
+
+TEST(Context, CarriesPackageInformationAndAnOpaqueIcon) {
+  auto context = assemble_context(compiled_asset_table(), {});
+  EXPECT_EQ(context.package.name, "Kavru POS");
+  EXPECT_EQ(context.package.version.major, 0u);
+  EXPECT_EQ(context.package.version.minor, 1u);
+  EXPECT_EQ(context.package.version.patch, 0u);
+  EXPECT_EQ(context.package.description, "Kavru POS desktop wrapper");
+  EXPECT_EQ(context.package.package_name, "kavru-pos");
+  ASSERT_NE(context.default_window_icon, nullptr);
+  for (std::size_t i = 3; i < 4096; i += 4) ASSERT_EQ((*context.default_window_icon)[i], 255);
+  // The mark's left edge is blue; a corner is the white ground.
+  const auto& icon = *context.default_window_icon;
+  std::size_t corner = 0, edge = (16 * 32 + 4) * 4;
+  EXPECT_EQ(icon[corner], 255);
+  EXPECT_LT(icon[edge], 60);
+  EXPECT_GT(icon[edge + 2], 200);
+}
+
+TEST(Context, AssembledOnItsOwnThread) {
+  auto result = assemble_context_on_thread(compiled_asset_table(), {});
+  ASSERT_TRUE(result.ok());
+}
+
+// The version is set once, as the project's; every reader agrees with it.
+TEST(Context, VersionNumbersAndTextAreTheProjectVersion) {
+  const auto& version = assemble_context(compiled_asset_table(), {}).package.version;
+  EXPECT_EQ(app_config().identity.version, std::to_string(version.major) + "." +
+                                               std::to_string(version.minor) + "." +
+                                               std::to_string(version.patch));
+  EXPECT_EQ(app_config().identity.version, KAVRU_PROJECT_VERSION);
+}
+
+}  // namespace
+}  // namespace kavru

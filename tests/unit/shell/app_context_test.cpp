@@ -1,0 +1,44 @@
+#include "shell/app_context.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/app_config.h"
+#include "config/capability_table.h"
+#include "local_content/asset_table.h"
+
+namespace kavru {
+namespace {
+
+constexpr const char* kLoopback = "http://127.0.0.1:1/";
+
+TEST(AppContextAssembly, TestOptionsReachTheConfigurationAndTable) {
+  TestOptions options;
+  options.pos_url = kLoopback;
+  options.adjust_config = [](AppConfig& config) { config.windows.at(0).title = "adjusted"; };
+  options.add_grants = [](CapabilityTable& table) { table.allowed["plugin:test|granted"] = {}; };
+
+  AppContext context = assemble_context(compiled_asset_table(), options);
+
+  ASSERT_TRUE(context.config);
+  EXPECT_EQ(context.config->pos_url, kLoopback);
+  const WindowConfig& main = context.config->windows.at(0);
+  EXPECT_EQ(main.url.value, kLoopback);
+  EXPECT_EQ(main.title, "adjusted");
+  EXPECT_EQ(context.capabilities.allowed.count("plugin:test|granted"), 1u);
+}
+
+TEST(AppContextAssembly, WithoutOptionsItIsTheCompiledInProgram) {
+  AppContext context = assemble_context(compiled_asset_table(), {});
+
+  ASSERT_TRUE(context.config);
+  EXPECT_EQ(context.config->pos_url, compiled_pos_url());
+  EXPECT_EQ(context.config->windows.at(0).url.value, compiled_pos_url());
+  EXPECT_EQ(context.config->windows.at(0).title, app_config().windows.at(0).title);
+  EXPECT_EQ(context.capabilities.allowed.size(), build_capability_table().allowed.size());
+  EXPECT_TRUE(context.capabilities.allowed.empty());
+}
+
+}  // namespace
+}  // namespace kavru

@@ -1,0 +1,46 @@
+#include "url/origin.h"
+
+#include <cctype>
+
+#include "url/url.h"
+
+namespace kavru {
+
+namespace {
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::string allowed_origin(std::string_view start_address) {
+  auto parsed = url::parse(start_address);
+  if (!parsed || parsed->scheme == "data" || !parsed->host || parsed->host->empty()) {
+    return "null";
+  }
+  // The parser has dropped user info and a port that is the scheme's default;
+  // hosts of custom schemes are opaque and keep their case, so lower it here.
+  std::string origin = parsed->scheme + "://" + lowered(*parsed->host);
+  if (parsed->port) origin += ":" + std::to_string(*parsed->port);
+  return origin;
+}
+
+bool is_pos_origin(std::string_view page_address, std::string_view pos_address) {
+  constexpr std::string_view kOpaqueOrigin = "null";
+  const std::string pos = allowed_origin(pos_address);
+  return pos != kOpaqueOrigin && allowed_origin(page_address) == pos;
+}
+
+std::optional<ParsedUrl> parse_absolute_url(std::string_view text) {
+  auto parsed = url::parse(text);
+  if (!parsed) return std::nullopt;
+  // Hosts of custom schemes are opaque and keep their case; origins compare
+  // them case-insensitively all the same.
+  std::string host = lowered(parsed->host.value_or(""));
+  return ParsedUrl{std::move(host), std::move(*parsed)};
+}
+
+}  // namespace kavru
