@@ -74,9 +74,9 @@ Action action_of(WebKitContextMenuItem* item) {
   return found == kActions.end() ? Action::unknown : found->second;
 }
 
-// Filters `menu` and its submenus in place; returns the names of what was
-// offered and of what stays, for test builds.
-void filter(WebKitContextMenu* menu, nlohmann::json& offered, nlohmann::json& kept) {
+// Filters `menu` and its submenus in place; adds the names of what was
+// offered to `offered`, for test builds.
+void filter(WebKitContextMenu* menu, nlohmann::json& offered) {
   std::vector<WebKitContextMenuItem*> items;
   std::vector<context_menu::Entry> entries;
   for (GList* it = webkit_context_menu_get_items(menu); it; it = it->next) {
@@ -93,9 +93,22 @@ void filter(WebKitContextMenu* menu, nlohmann::json& offered, nlohmann::json& ke
   }
   for (std::size_t i : staying) {
     if (entries[i].separator) continue;
-    kept.push_back(context_menu::name(entries[i].action));
     if (WebKitContextMenu* submenu = webkit_context_menu_item_get_submenu(items[i])) {
-      filter(submenu, offered, kept);
+      filter(submenu, offered);
+    }
+  }
+}
+
+// The names of the items `menu` and its submenus hold now, read back from
+// the menu rather than from the policy's decision, so that test builds see
+// what a removal that did not happen leaves on screen.
+void add_names_of_items(WebKitContextMenu* menu, nlohmann::json& names) {
+  for (GList* it = webkit_context_menu_get_items(menu); it; it = it->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(it->data);
+    if (webkit_context_menu_item_is_separator(item)) continue;
+    names.push_back(context_menu::name(action_of(item)));
+    if (WebKitContextMenu* submenu = webkit_context_menu_item_get_submenu(item)) {
+      add_names_of_items(submenu, names);
     }
   }
 }
@@ -107,9 +120,11 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
       "context-menu",
       [&]() -> gboolean {
         auto& window = *static_cast<MainWindow*>(self);
-        nlohmann::json offered = nlohmann::json::array(), kept = nlohmann::json::array();
-        filter(menu, offered, kept);
+        nlohmann::json offered = nlohmann::json::array();
+        filter(menu, offered);
         if (const auto& observe = window.shell().start.test_observer) {
+          nlohmann::json kept = nlohmann::json::array();
+          add_names_of_items(menu, kept);
           observe("context-menu", {{"offered", offered}, {"kept", kept}});
         }
         // Nothing left to offer: no empty menu pops up.

@@ -45,7 +45,9 @@ class ContextMenuTest(unittest.TestCase):
         focus(self.window)
 
     def menu_on(self, element_id):
-        """Right-clicks the element; returns the report of the menu that opened."""
+        """Right-clicks the element; returns the report of the menu that opened:
+        what the stock menu offered, and what the menu itself holds once
+        filtered (read back from it, not from the filter's decision)."""
         before = len(test_reports(self.app, "context-menu"))
         click_element(self.server, self.window, element_id, button=3)
         reports = wait_for(lambda: test_reports(self.app, "context-menu")[before:])

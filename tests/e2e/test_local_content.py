@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from harness import BUILD_DIR, HERE, App, PosServer, screenshot, xdotool
+from harness import BUILD_DIR, HERE, App, PosServer, screenshot, wait_probe, xdotool
 
 DIST = os.path.join(HERE, "..", "..", "dist")
 SHOT = os.path.join(BUILD_DIR, "tests", "e2e", "offline-page.png")
@@ -91,6 +91,9 @@ def shows_offline_page(image):
     return len(image.where(BLUE)) > 2000 and image.where(SLATE)
 
 
+LOCAL_ROOT = "kavru://localhost/"
+
+
 def navigate(server, address):
     # Leaves the page after its answer has reached the test server.
     server.eval('setTimeout(() => { location.href = "%s"; }, 500); return true' % address)
@@ -98,7 +101,7 @@ def navigate(server, address):
 
 def open_local_origin(server):
     server.wait_beacon("loaded")
-    navigate(server, "kavru://localhost/")
+    navigate(server, LOCAL_ROOT)
 
 
 class OfflinePage(unittest.TestCase):
@@ -268,6 +271,24 @@ class OfflinePagePolicy(unittest.TestCase):
             self.assertTrue(all(v["directive"].startswith("script-src") and v["blocked"] == "inline"
                                 for v in rest), rest)
             self.assertNotIn("inline-ran", [name for name, _ in server.drain_beacons()])
+
+
+class LocalOriginPolicy(unittest.TestCase):
+    def test_page_from_the_local_origin_is_under_the_policy_it_is_served_with(self):
+        # The page as the local origin serves it, in the view: its styles
+        # apply under their nonce, and an inline script without one (the test
+        # probe adds it) is refused.
+        with PosServer() as server, App() as app:
+            open_local_origin(server)
+            finished = wait_probe(app, lambda l: l["event"] == "finished" and l["uri"] == LOCAL_ROOT
+                                  and (l.get("page") or {}).get("h1") == "Kavru POS",
+                                  what="the local origin's page")
+            self.assertEqual(finished["page"]["h1_color"], "rgb(4, 97, 251)")
+            probed = wait_probe(app, lambda l: l["event"] == "bridge" and l["uri"] == LOCAL_ROOT,
+                                what="the probe's inline script on the local origin's page")
+            self.assertEqual(probed["bridge"]["inline_script"],
+                             {"ran": False, "violation": {"directive": "script-src-elem",
+                                                          "blocked": "inline"}})
 
 
 if __name__ == "__main__":

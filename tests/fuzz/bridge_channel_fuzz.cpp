@@ -2,6 +2,7 @@
 // with the script that reaches the page. Several messages share one bridge,
 // so that a listener registered by one is reached by the next.
 #include <string>
+#include <variant>
 
 #include "bridge/channel_message.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -20,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     auto& request = *parsed;
+    // The message object is one of the levels, so its payload has one less.
+    const auto* payload = std::get_if<nlohmann::json>(&request.body);
+    kavru::fuzz::require(
+        !payload || kavru::fuzz::nesting_depth(*payload) < kavru::fuzz::kPromisedJsonDepth,
+        "an accepted message nests at most 256 levels deep");
     const std::uint32_t callback = request.callback_id;
     const std::uint32_t error = request.error_id;
     for (const kavru::BridgeReply& reply : bridge.admit(std::move(request))) {

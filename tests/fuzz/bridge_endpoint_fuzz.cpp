@@ -1,6 +1,7 @@
 // The bridge endpoint: one request (method, path, headers, body) through
 // parsing, admission and the response the web view gets.
 #include <string>
+#include <variant>
 
 #include "bridge/bridge_endpoint.h"
 #include "page_scripts/bridge_names.h"
@@ -60,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parsed) {
     check_response(kavru::response_for_parse_failure(parsed.error().message));
     return 0;
+  }
+  if (const auto* body = std::get_if<nlohmann::json>(&parsed->body)) {
+    kavru::fuzz::require(kavru::fuzz::nesting_depth(*body) <= kavru::fuzz::kPromisedJsonDepth,
+                         "an accepted body nests at most 256 levels deep");
   }
   kavru::fuzz::BridgeHarness bridge;
   for (const kavru::BridgeReply& reply : bridge.admit(std::move(*parsed))) {

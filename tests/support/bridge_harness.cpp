@@ -1,5 +1,9 @@
 #include "tests/support/bridge_harness.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "config/app_config.h"
 #include "page_scripts/page_scripts.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -39,6 +43,19 @@ OriginPolicy local_origin_policy(const CustomSchemeRegistry* schemes) {
 }
 
 }  // namespace
+
+std::size_t nesting_depth(const nlohmann::json& value) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 0}};
+  while (!pending.empty()) {
+    const auto [node, above] = pending.back();
+    pending.pop_back();
+    if (!node->is_structured()) continue;
+    deepest = std::max(deepest, above + 1);
+    for (const auto& child : *node) pending.emplace_back(&child, above + 1);
+  }
+  return deepest;
+}
 
 BridgeHarness::BridgeHarness()
     : origins_(local_origin_policy(&schemes_)),

@@ -3,7 +3,9 @@
 // capability table plus grants for the event commands (so that page-supplied
 // payloads reach a command group), fresh command groups per input, and
 // admission collecting its replies and diagnostic lines.
+#include <cstddef>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,15 @@ namespace kavru::fuzz {
 
 inline constexpr std::string_view kInvokeKey = "fuzz-invoke-key-5f0c2a9e";
 inline constexpr std::string_view kWindowLabel = "main";
+
+// How deep the JSON that pages send may nest: the 256 levels pages are
+// promised, written out rather than read from kJsonNestingLimit, so that the
+// seeds one level past it fail the replay when the limit is moved.
+inline constexpr std::size_t kPromisedJsonDepth = 256;
+
+// How many arrays and objects deep `value` nests (a scalar is 0), counted
+// without recursion, since what is measured may be deeper than it should.
+std::size_t nesting_depth(const nlohmann::json& value);
 
 class BridgeHarness {
  public:

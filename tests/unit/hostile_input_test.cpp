@@ -102,20 +102,34 @@ std::string channel_message_with_payload(const std::string& payload) {
          std::string(kInvokeKeyField) + R"(":"k"})";
 }
 
-// Some 60,000 levels once overflowed the stack while the payload was copied.
-TEST(JsonNesting, PagesCannotSendDeeperThanTheLimit) {
-  const std::string expected =
-      "JSON nested more than " + std::to_string(kJsonNestingLimit) + " levels deep";
-  for (std::size_t depth : {kJsonNestingLimit, kJsonNestingLimit + 1, std::size_t{200000}}) {
+// The depth pages are promised, written out rather than read from
+// kJsonNestingLimit, so that a changed limit fails here instead of moving the
+// tests along with it.
+constexpr const char* kTooDeep = "JSON nested more than 256 levels deep";
+
+struct NestingCase {
+  std::size_t depth;
+  const char* refusal;  // nullptr: accepted
+};
+
+constexpr NestingCase kNestingCases[] = {
+    {256, nullptr},
+    {257, kTooDeep},
+    // Some 60,000 levels once overflowed the stack while the payload was copied.
+    {200000, kTooDeep},
+};
+
+TEST(JsonNesting, ChannelMessagesNestAtMost256LevelsDeep) {
+  for (const auto& c : kNestingCases) {
     // The message object itself is one level.
-    auto parsed = parse_channel_message(channel_message_with_payload(nested_arrays(depth - 1)),
+    auto parsed = parse_channel_message(channel_message_with_payload(nested_arrays(c.depth - 1)),
                                         "https://pos.test/");
-    if (depth <= kJsonNestingLimit) {
-      EXPECT_TRUE(parsed.ok()) << depth;
-    } else {
-      ASSERT_FALSE(parsed.ok()) << depth;
-      EXPECT_EQ(parsed.error().message, expected);
+    if (!c.refusal) {
+      EXPECT_TRUE(parsed.ok()) << c.depth << ": " << parsed.error().message;
+      continue;
     }
+    ASSERT_FALSE(parsed.ok()) << c.depth;
+    EXPECT_EQ(parsed.error().message, c.refusal) << c.depth;
   }
 }
 
@@ -125,14 +139,16 @@ TEST(JsonNesting, BracketsInsideStringsDoNotCount) {
   EXPECT_TRUE(parsed.ok());
 }
 
-TEST(JsonNesting, EndpointBodiesHaveTheSameLimit) {
-  BridgeHttpRequest request = json_post(nested_arrays(kJsonNestingLimit + 1));
-  auto parsed = parse_bridge_request(request);
-  ASSERT_FALSE(parsed.ok());
-  EXPECT_EQ(parsed.error().message,
-            "JSON nested more than " + std::to_string(kJsonNestingLimit) + " levels deep");
-  request.body = nested_arrays(kJsonNestingLimit);
-  EXPECT_TRUE(parse_bridge_request(request).ok());
+TEST(JsonNesting, EndpointBodiesNestAtMost256LevelsDeep) {
+  for (const auto& c : kNestingCases) {
+    auto parsed = parse_bridge_request(json_post(nested_arrays(c.depth)));
+    if (!c.refusal) {
+      EXPECT_TRUE(parsed.ok()) << c.depth << ": " << parsed.error().message;
+      continue;
+    }
+    ASSERT_FALSE(parsed.ok()) << c.depth;
+    EXPECT_EQ(parsed.error().message, c.refusal) << c.depth;
+  }
 }
 
 std::string nested_groups(std::size_t depth) {

@@ -77,7 +77,9 @@ TEST(ServeLocalRequestPolicy, StyleNonceOfThePageStandsInTheHeader) {
   const SchemeResponse response = serve("kavru://localhost/");
   std::smatch in_page;
   ASSERT_TRUE(std::regex_search(response.body, in_page, std::regex("<style nonce=\"([0-9]+)\">")));
-  const std::string& header = *response.headers.find("Content-Security-Policy");
+  const std::string* policy = response.headers.find("Content-Security-Policy");
+  ASSERT_NE(policy, nullptr) << "the page is sent without its policy";
+  const std::string& header = *policy;
   EXPECT_NE(header.find("style-src 'self' 'unsafe-inline' 'nonce-" + in_page[1].str() + "'"),
             std::string::npos)
       << header;
@@ -88,8 +90,11 @@ TEST(ServeLocalRequestPolicy, EachResponseGetsNewNonces) {
   const SchemeResponse first = serve("kavru://localhost/");
   const SchemeResponse second = serve("kavru://localhost/");
   EXPECT_NE(first.body, second.body);
-  EXPECT_NE(*first.headers.find("Content-Security-Policy"),
-            *second.headers.find("Content-Security-Policy"));
+  const std::string* first_policy = first.headers.find("Content-Security-Policy");
+  const std::string* second_policy = second.headers.find("Content-Security-Policy");
+  ASSERT_NE(first_policy, nullptr);
+  ASSERT_NE(second_policy, nullptr);
+  EXPECT_NE(*first_policy, *second_policy);
 }
 
 TEST(ServeLocalRequestPolicy, WithoutAConfiguredPolicyThePageIsSentAsStored) {
