@@ -8,7 +8,7 @@ namespace kavru {
 
 using nlohmann::json;
 
-Result<BridgeRequest> parse_channel_message(std::string_view text, std::string_view current_url) {
+Result<ChannelMessage> read_channel_message(std::string_view text, std::string_view current_url) {
   auto parsed = parse_page_json(text);
   if (!parsed) return parsed.error();
   json& message = *parsed;
@@ -37,7 +37,8 @@ Result<BridgeRequest> parse_channel_message(std::string_view text, std::string_v
   request.error_id = *error;
   json* payload = field("payload");
   request.body = payload ? std::move(*payload) : json(nullptr);
-  if (const json* options = field("options"); options && !options->is_null()) {
+  json* options = field("options");
+  if (options && !options->is_null()) {
     if (!options->is_object()) return Error{"invalid message: `options` must be an object"};
     if (auto headers = options->find("headers"); headers != options->end() && !headers->is_null()) {
       if (!headers->is_object()) return Error{"invalid message: `headers` must be an object"};
@@ -55,7 +56,13 @@ Result<BridgeRequest> parse_channel_message(std::string_view text, std::string_v
   auto url = parse_absolute_url(current_url);
   if (!url) return Error{"invalid message: the page URL is not a valid URL"};
   request.url = std::move(*url);
-  return request;
+  return ChannelMessage{std::move(request), options ? std::move(*options) : json(nullptr)};
+}
+
+Result<BridgeRequest> parse_channel_message(std::string_view text, std::string_view current_url) {
+  auto read = read_channel_message(text, current_url);
+  if (!read) return read.error();
+  return std::move(read->request);
 }
 
 std::string console_error_script(std::string_view error) {

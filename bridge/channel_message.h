@@ -11,7 +11,17 @@
 
 namespace kavru {
 
+// A message-channel message as read: the invocation, and the options it
+// carried beside the payload (null when it had none).
+struct ChannelMessage {
+  BridgeRequest request;
+  nlohmann::json options;
+};
+
 // Reads a message-channel message; the error is the reader's message.
+Result<ChannelMessage> read_channel_message(std::string_view text, std::string_view current_url);
+
+// The invocation of read_channel_message(), for callers that need nothing else.
 Result<BridgeRequest> parse_channel_message(std::string_view text, std::string_view current_url);
 
 // The page script that reports an unreadable channel message.

@@ -112,13 +112,10 @@ std::vector<std::string> ShellBridge::page_scripts(std::string_view label) const
 
 void ShellBridge::receive_channel_message(std::string_view label, std::string_view text,
                                           std::string_view page_url) {
-  auto parsed = parse_channel_message(text, page_url);
-  if (!parsed) return host_.run_script(label, console_error_script(parsed.error().message));
-  auto& request = *parsed;
-  if (settings_.observer) {
-    auto message = nlohmann::json::parse(text, nullptr, false);
-    report_invocation("channel", request, message.value("options", nlohmann::json()));
-  }
+  auto read = read_channel_message(text, page_url);
+  if (!read) return host_.run_script(label, console_error_script(read.error().message));
+  auto& request = read->request;
+  report_invocation("channel", request, read->options);
   ReplySink reply = [this, label = std::string(label), callback = request.callback_id,
                      error = request.error_id](BridgeReply outcome) {
     host_.run_script(label, channel_reply_script(callback, error, outcome));

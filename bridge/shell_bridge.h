@@ -40,9 +40,9 @@ struct BridgeSettings {
 
 class ShellBridge {
  public:
-  // Registers the built-in command groups (path, event, window, webview,
-  // app, resources, image, menu, then channel) and initialises each with its
-  // settings. The error ends the shell build. `host` outlives the bridge.
+  // Registers the built-in command groups in their order and initialises
+  // each with its settings. The error ends the shell build. `host` outlives
+  // the bridge.
   static Result<std::unique_ptr<ShellBridge>> create(BridgeSettings settings, WindowHost& host);
   ShellBridge(const ShellBridge&) = delete;
   ShellBridge& operator=(const ShellBridge&) = delete;

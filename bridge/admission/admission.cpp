@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "bridge/bridge_text.h"
+#include "bridge/refusal.h"
 #include "common/constant_time.h"
 #include "common/log_line.h"
 #include "page_scripts/bridge_names.h"
@@ -30,7 +31,7 @@ SplitCommand split_command(std::string_view command) {
 }
 
 // The page chooses how long a received key is. This much of it tells what
-// was sent (the real key is 32 characters) and keeps a page from writing
+// was sent (the real key is 20 characters) and keeps a page from writing
 // megabytes to the log with every message.
 constexpr std::size_t kShownKeyBytes = 64;
 
@@ -40,10 +41,6 @@ std::string shown_key(std::string_view key) {
     shown += " and " + std::to_string(key.size() - kShownKeyBytes) + " bytes more";
   }
   return shown;
-}
-
-BridgeReply failure_text(std::string text) {
-  return BridgeReply::fail(nlohmann::json(std::move(text)));
 }
 
 }  // namespace
@@ -105,13 +102,13 @@ void admit_invocation(AdmissionEnv& env, std::string_view webview_label, const W
   bool table_applies =
       split.group_command || origin.kind == RequestOrigin::Kind::remote || own_manifest;
   if (table_applies && !grants && request.command != kChannelFetchCommand) {
-    reply(failure_text("Command " + request.command + " not allowed by ACL"));
+    reply(refuse(Refusal::not_allowed_by_acl, request.command));
     return;
   }
 
   if (!split.group_command) {
     // This program defines no commands of its own.
-    reply(failure_text("Command " + request.command + " not found"));
+    reply(refuse(Refusal::command_not_found, request.command));
     return;
   }
   Invocation invocation{std::move(request), split.name,
@@ -121,10 +118,10 @@ void admit_invocation(AdmissionEnv& env, std::string_view webview_label, const W
     case CommandGroupRegistry::Outcome::handled:
       break;
     case CommandGroupRegistry::Outcome::no_group:
-      reply(failure_text("plugin " + split.group + " not found"));
+      reply(refuse(Refusal::group_not_found, split.group));
       break;
     case CommandGroupRegistry::Outcome::no_command:
-      reply(failure_text("Command " + split.name + " not found"));
+      reply(refuse(Refusal::command_not_found, split.name));
       break;
   }
 }

@@ -1,6 +1,7 @@
 #include "bridge/groups/channel_group.h"
 
 #include "bridge/bridge_text.h"
+#include "bridge/refusal.h"
 #include "page_scripts/bridge_names.h"
 
 namespace kavru {
@@ -19,11 +20,11 @@ class ChannelGroup final : public CommandGroup {
     const std::string* header = invocation.request.headers.find(kChannelIdHeader);
     std::optional<std::uint32_t> id = header ? parse_u32_decimal(*header) : std::nullopt;
     if (!id) {
-      reply(BridgeReply::fail("missing channel id header"));
+      reply(refuse(Refusal::missing_channel_id));
     } else if (auto data = store_->find(*id)) {
       reply(std::move(*data));
     } else {
-      reply(BridgeReply::fail("data not found"));
+      reply(refuse(Refusal::data_not_found));
     }
     return Handled::yes;
   }

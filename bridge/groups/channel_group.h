@@ -1,6 +1,8 @@
 #pragma once
-// The channel command group: its one command hands a page the data stored
-// under a channel id by commands that stream data to pages.
+// The channel command group: its one command, fetch, hands a page the data
+// stored under a channel id. No command of this program stores any, so a
+// fetch finds nothing; the group is kept because the page scripts' transport
+// asks for it by name and admission exempts it from the table.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -42,7 +42,10 @@ class CommandGroup {
 };
 
 // A group that carries out no command of its own here (it may still add a
-// page script).
+// page script). The app, resources, image and menu groups are such: they
+// exist because the capability table's permission data names them, so that
+// a command of theirs that a table did grant is answered "Command ... not
+// found" by its group, not "plugin ... not found".
 std::unique_ptr<CommandGroup> make_group_without_commands(std::string name,
                                                           std::string_view page_script = {});
 

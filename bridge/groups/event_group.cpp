@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/label_characters.h"
+#include "bridge/refusal.h"
 #include "page_scripts/page_scripts.h"
 
 namespace kavru {
@@ -39,8 +40,7 @@ std::optional<std::uint32_t> as_u32(const json& value) {
 }
 
 BridgeReply invalid_args(std::string_view command, std::string_view detail) {
-  return BridgeReply::fail("invalid args for command " + std::string(command) + ": " +
-                           std::string(detail));
+  return refuse(Refusal::invalid_args, command, detail);
 }
 
 class EventGroup final : public CommandGroup {

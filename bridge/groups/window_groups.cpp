@@ -1,5 +1,6 @@
 #include "bridge/groups/window_groups.h"
 
+#include "bridge/refusal.h"
 #include "page_scripts/page_scripts.h"
 
 namespace kavru {
@@ -8,7 +9,7 @@ namespace {
 
 BridgeReply ok_null() { return BridgeReply::ok_json("null"); }
 
-BridgeReply window_gone() { return BridgeReply::fail("window not found"); }
+BridgeReply window_gone() { return refuse(Refusal::window_not_found); }
 
 BridgeReply print_reply(PrintEnd end) {
   switch (end) {
@@ -19,7 +20,7 @@ BridgeReply print_reply(PrintEnd end) {
     case PrintEnd::failed:
       break;
   }
-  return BridgeReply::fail(nlohmann::json("internal error"));
+  return refuse(Refusal::internal_error);
 }
 
 class WindowGroup final : public CommandGroup {
@@ -39,7 +40,7 @@ class WindowGroup final : public CommandGroup {
     } else if (command == "start_dragging") {
       reply(host_.start_dragging(label) == DragStart::started
                 ? ok_null()
-                : BridgeReply::fail("no pointer to drag the window with"));
+                : refuse(Refusal::no_pointer));
     } else {
       host_.toggle_maximize(label);
       reply(ok_null());
@@ -81,7 +82,7 @@ class WebviewGroup final : public CommandGroup {
   BridgeReply set_zoom(const Invocation& invocation) {
     const auto* args = std::get_if<nlohmann::json>(&invocation.request.body);
     if (!args || !args->is_object() || !args->contains("value") || !(*args)["value"].is_number()) {
-      return BridgeReply::fail("invalid args for command set_webview_zoom: value must be a number");
+      return refuse(Refusal::invalid_args, "set_webview_zoom", "value must be a number");
     }
     if (!host_.has_webview(invocation.webview_label)) return window_gone();
     host_.set_zoom(invocation.webview_label, (*args)["value"].get<double>());
