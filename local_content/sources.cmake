@@ -5,6 +5,7 @@ target_sources(kavru_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/content_type.cpp
   ${CMAKE_CURRENT_LIST_DIR}/page_policy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/serve_local_request.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/start_address.cpp
 )
 
 # The asset table is made from every file of the local pages folder when the
