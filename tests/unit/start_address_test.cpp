@@ -1,8 +1,8 @@
+#include "local_content/start_address.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "local_content/start_address.h"
 
 namespace kavru {
 namespace {
