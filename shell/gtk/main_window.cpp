@@ -78,6 +78,7 @@ Result<void> MainWindow::build() {
   connect_signals();
   install_page_policies(*this);
   install_key_routing(*this);
+  install_activation_filter(*this);
   install_side_buttons(*this);
   install_context_menu_filter(*this);
   gesture_zoom_block_ = GestureZoomBlock::install(GTK_WIDGET(web_view_));
