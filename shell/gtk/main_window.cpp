@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/callback_boundary.h"
+#include "local_content/start_address.h"
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/local_scheme.h"
 #include "shell/gtk/menu.h"
@@ -59,10 +60,11 @@ Result<void> MainWindow::build() {
   apply_web_view_settings(web_view_, config_);
   tune_web_view(web_view_, detect_renderer());
 
-  install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(config_.url.value));
+  const std::string start = start_address(config_.url);
+  install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(start));
   install_bridge(*this, web_context_.get(), content_manager.get());
   connect_view_test_hooks(web_view_, shell_.start.platform_test_hooks.get());
-  offline_fallback_ = OfflineFallback::attach(web_view_, allowed_origin(config_.url.value));
+  offline_fallback_ = OfflineFallback::attach(web_view_, allowed_origin(start));
   hang_guard_ = HangGuard::attach(*this);
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
@@ -78,12 +80,13 @@ Result<void> MainWindow::build() {
   connect_signals();
   install_page_policies(*this);
   install_key_routing(*this);
+  install_activation_filter(*this);
   install_side_buttons(*this);
   install_context_menu_filter(*this);
   gesture_zoom_block_ = GestureZoomBlock::install(GTK_WIDGET(web_view_));
   if (config_.drag_drop_enabled) drop_handler_ = std::make_unique<DropHandler>(*this);
 
-  webkit_web_view_load_uri(web_view_, config_.url.value.c_str());
+  webkit_web_view_load_uri(web_view_, start.c_str());
 
   gtk_widget_show_all(box);
   int menu_bar_height = 0;

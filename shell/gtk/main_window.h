@@ -14,6 +14,7 @@
 
 #include "common/result.h"
 #include "config/window_config.h"
+#include "policy/activation_filter.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/hang_policy.h"
 #include "shell/gtk/offline_policy.h"
@@ -48,6 +49,7 @@ class MainWindow {
   WebKitWebView* web_view() const { return web_view_; }
   ShellState& shell() const { return shell_; }
   SideButtonState& side_buttons() { return side_buttons_; }
+  activation::ActivationFilter& activation_filter() { return activation_filter_; }
   // Whether the file input the page opened last asks for folders.
   bool& folder_input_hint() { return folder_input_hint_; }
 
@@ -99,6 +101,7 @@ class MainWindow {
   WindowEvents events_;
   std::vector<std::string> pending_scripts_;
   SideButtonState side_buttons_;
+  activation::ActivationFilter activation_filter_;
   bool folder_input_hint_ = false;
   std::unique_ptr<OfflineFallback> offline_fallback_;
   std::unique_ptr<HangGuard> hang_guard_;

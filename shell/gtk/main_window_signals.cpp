@@ -18,11 +18,10 @@ void MainWindow::connect_signals() {
                     [&] { static_cast<MainWindow*>(self)->on_web_process_terminated(reason); });
       }),
       this);
-  // The page's window.close() asks like the close button does.
-  g_signal_connect(web_view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
-                     at_boundary("close", [&] { static_cast<MainWindow*>(self)->request_close(); });
-                   }),
-                   this);
+  // The view's "close" (a page's window.close(), also one an inner frame
+  // calls on the top window) is left unanswered on purpose: only the cashier
+  // closes the till's window, with the close button, Close Window or Quit. A
+  // page that closed it would leave the till without its sales screen.
   g_signal_connect(
       window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
         return at_boundary("delete-event",

@@ -64,7 +64,12 @@ void apply_web_view_settings(WebKitWebView* web_view, const WindowConfig& config
 
 void flush_website_data(WebKitWebContext* context) {
   WebKitWebsiteDataManager* manager = webkit_web_context_get_website_data_manager(context);
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  // The answer may come after the time-out, when this function has returned
+  // and the loop is no longer run: the answer holds a reference of its own.
+  struct Wait {
+    GMainLoop* loop;
+    guint timeout = 0;  // 0 once the time-out has fired: GLib removed it then
+  } wait{g_main_loop_new(nullptr, FALSE)};
   webkit_website_data_manager_fetch(
       manager, WEBKIT_WEBSITE_DATA_LOCAL_STORAGE, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer waiting) {
@@ -74,19 +79,21 @@ void flush_website_data(WebKitWebContext* context) {
           g_list_free_full(records, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
         });
         g_main_loop_quit(static_cast<GMainLoop*>(waiting));
+        g_main_loop_unref(static_cast<GMainLoop*>(waiting));
       },
-      loop);
-  guint timeout = g_timeout_add_seconds(
+      g_main_loop_ref(wait.loop));
+  wait.timeout = g_timeout_add_seconds(
       5,
-      +[](gpointer waiting) -> gboolean {
-        at_boundary("the website data flush",
-                    [&] { g_main_loop_quit(static_cast<GMainLoop*>(waiting)); });
+      +[](gpointer data) -> gboolean {
+        auto* waiting = static_cast<Wait*>(data);
+        waiting->timeout = 0;
+        at_boundary("the website data flush", [&] { g_main_loop_quit(waiting->loop); });
         return G_SOURCE_REMOVE;
       },
-      loop);
-  g_main_loop_run(loop);
-  g_source_remove(timeout);
-  g_main_loop_unref(loop);
+      &wait);
+  g_main_loop_run(wait.loop);
+  if (wait.timeout) g_source_remove(wait.timeout);
+  g_main_loop_unref(wait.loop);
 }
 
 GObjectPtr<WebKitWebsitePolicies> make_website_policies() {

@@ -49,6 +49,10 @@ void install_key_routing(MainWindow& window);
 // The context menu offers only what the window lets the page do.
 void install_context_menu_filter(MainWindow& window);
 
+// The click or tap that brings the window to the front only activates it.
+// Installed before the side buttons, so that it sees every press first.
+void install_activation_filter(MainWindow& window);
+
 // Side buttons reach the page as synthetic mouse events instead of the view.
 void install_side_buttons(MainWindow& window);
 

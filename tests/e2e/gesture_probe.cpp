@@ -4,6 +4,13 @@
 // the screen moving apart. Once the events are handled, one probe line on
 // stderr says how many pinch events reached the view itself.
 //
+// SIGRTMIN+3 and SIGRTMIN+4 play one-finger taps for the activation filter,
+// 100 px left and right of the middle: the first stamped with the first
+// millisecond of the display's clock, as a tap that a window manager lets
+// through once it has activated the window with it would be (it went down
+// before the window became active); the second stamped with the display's
+// clock now. Each ends with its probe line once handled.
+//
 // Not SIGUSR1 or SIGUSR2: the script engine in this process suspends its
 // threads with SIGUSR1 while its garbage collector scans their stacks. With
 // a handler of ours in its place, the first collection that needs a thread
@@ -12,6 +19,7 @@
 #include "tests/e2e/gesture_probe.h"
 
 #include <fcntl.h>
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -63,10 +71,11 @@ void put_pinch(const Target& target, GdkTouchpadGesturePhase phase, double scale
   put(event, target);
 }
 
-void put_touch(const Target& target, GdkEventType type, int finger, double dx) {
+void put_touch(const Target& target, GdkEventType type, int finger, double dx,
+               guint32 time = GDK_CURRENT_TIME) {
   GdkEvent* event = gdk_event_new(type);
   event->touch.window = GDK_WINDOW(g_object_ref(target.window));
-  event->touch.time = GDK_CURRENT_TIME;
+  event->touch.time = time;
   event->touch.x = target.x + dx;
   event->touch.y = target.y;
   int origin_x = 0, origin_y = 0;
@@ -118,6 +127,16 @@ void play_touch_pinch() {
   report_when_handled("touch-pinched");
 }
 
+void play_tap(double dx, bool stamped_now, const char* what) {
+  Target target;
+  if (!target_of_last_view(target)) return;
+  const guint32 time =
+      stamped_now ? gdk_x11_get_server_time(gdk_window_get_toplevel(target.window)) : 1;
+  put_touch(target, GDK_TOUCH_BEGIN, 1, dx, time);
+  put_touch(target, GDK_TOUCH_END, 1, dx, time);
+  report_when_handled(what);
+}
+
 // GLib watches only a few fixed signals, so the handler hands the signal
 // number to the main loop through a pipe, the one thing it may safely do.
 int signal_pipe[2] = {-1, -1};
@@ -135,6 +154,8 @@ gboolean on_signal_pipe(gint fd, GIOCondition, gpointer) {
   while (read(fd, &byte, 1) == 1) {
     if (byte == SIGRTMIN + 1) play_touchpad_pinch();
     if (byte == SIGRTMIN + 2) play_touch_pinch();
+    if (byte == SIGRTMIN + 3) play_tap(-100, false, "tapped-before-activation");
+    if (byte == SIGRTMIN + 4) play_tap(100, true, "tapped-now");
   }
   return G_SOURCE_CONTINUE;
 }
@@ -146,7 +167,8 @@ void listen_for_gesture_signals() {
   action.sa_handler = on_gesture_signal;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGRTMIN + 1, SIGRTMIN + 2}) sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGRTMIN + 1, SIGRTMIN + 2, SIGRTMIN + 3, SIGRTMIN + 4})
+    sigaction(signal_number, &action, nullptr);
 }
 
 gboolean on_view_event(GtkWidget*, GdkEvent* event, gpointer) {

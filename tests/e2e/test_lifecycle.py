@@ -5,8 +5,13 @@ import subprocess
 import time
 import unittest
 
-from harness import App, PosServer, program_path
-from shell_support import SHELL_PAGE, page, start_on, wait_for, window_events
+from harness import App, PosServer, program_path, xdotool
+from shell_support import SHELL_PAGE, focus, page, start_on, wait_for, window_events
+
+
+def close_by_ctrl_w(app):
+    focus(app.window_id())
+    xdotool("key", "ctrl+w")
 
 
 class LifecycleTest(unittest.TestCase):
@@ -17,12 +22,71 @@ class LifecycleTest(unittest.TestCase):
     def test_closing_the_last_window_ends_with_status_zero(self):
         app = start_on(self.server, SHELL_PAGE)
         self.addCleanup(app.cleanup)
-        app.window_id()
-        page(self.server, "setTimeout(() => window.close(), 300); return 0")
+        close_by_ctrl_w(app)
         self.assertEqual(app.wait_exit(), 0)
         self.assertEqual([e["event"] for e in window_events(app)
                           if e["event"] in ("close-requested", "destroyed")],
                          ["close-requested", "destroyed"])
+
+    def assert_still_open(self, app):
+        """Everything the page asked of the program before this call has been
+        handled: the program runs, its window is there, and the page still
+        answers."""
+        self.server.eval("alert('marker'); return 0", app=app)
+        self.assertIsNone(app.proc.poll())
+        app.window_id(timeout=1)
+        self.assertEqual(self.server.eval("return 6 * 7", app=app), 42)
+        self.assertEqual(window_events(app, "close-requested"), [])
+
+    def close_from_the_page(self, app):
+        # Once the answer has gone: a page that asks to close stops its loads.
+        self.server.eval("setTimeout(() => { window.close(); window.closeAsked = true; }, 100); "
+                         "return 0", app=app)
+        self.assertTrue(wait_for(lambda: self.server.eval("return !!window.closeAsked",
+                                                          app=app)))
+
+    def test_the_page_cannot_close_the_window(self):
+        app = start_on(self.server, SHELL_PAGE)
+        self.addCleanup(app.cleanup)
+        self.close_from_the_page(app)
+        self.assert_still_open(app)
+        # Replacing the page keeps the history at one entry: the engine still
+        # lets a page so loaded ask to close.
+        self.server.eval("setTimeout(() => location.replace('/shell/other.html'), 50); "
+                         "return 0", app=app)
+        self.assertTrue(self.server.wait_beacon("loaded")["href"].endswith("/shell/other.html"))
+        self.close_from_the_page(app)
+        self.assert_still_open(app)
+        close_by_ctrl_w(app)
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_an_inner_frame_cannot_close_the_window(self):
+        other = PosServer(port=0).start()
+        self.addCleanup(other.stop)
+        # The frame says when it has asked, so that the page knows without
+        # reaching into a frame of another origin.
+        closer = ("<script>setTimeout(() => { top.close(); "
+                  "top.postMessage('close asked', '*'); }, 100)</script>")
+        other.route("/closer.html", closer)
+        self.server.route("/closer.html", closer)
+        app = start_on(self.server, SHELL_PAGE)
+        self.addCleanup(app.cleanup)
+        for origin in (other.origin, self.server.origin):
+            with self.subTest(origin=origin):
+                self.server.eval("""
+                    window.closeAsked = false;
+                    addEventListener('message', (e) => {
+                      if (e.data === 'close asked') window.closeAsked = true;
+                    });
+                    const frame = document.createElement('iframe');
+                    frame.src = %r;
+                    document.body.append(frame);
+                    return 0""" % (origin + "/closer.html"), app=app)
+                self.assertTrue(wait_for(lambda: self.server.eval("return window.closeAsked",
+                                                                  app=app)))
+                self.assert_still_open(app)
+        close_by_ctrl_w(app)
+        self.assertEqual(app.wait_exit(), 0)
 
     def test_termination_signals_end_like_quit(self):
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -57,7 +121,7 @@ class LifecycleTest(unittest.TestCase):
         home = self._home()
         app = start_on(self.server, SHELL_PAGE, home=home)
         page(self.server, "localStorage.setItem('till', '7'); return 0")
-        page(self.server, "setTimeout(() => window.close(), 300); return 0")
+        close_by_ctrl_w(app)
         self.assertEqual(app.wait_exit(), 0)
         app.stop()
         self.assertTrue(os.path.isdir(os.path.join(home, "data", "ve.dudoreri.viveviz")))

@@ -8,7 +8,8 @@ import subprocess
 import time
 import unittest
 
-from harness import BUILD_DIR, HERE, App, PosServer, screenshot, wait_probe, xdotool
+from harness import (BUILD_DIR, HERE, App, PosServer, probe_lines, program_path, screenshot,
+                     wait_probe, xdotool)
 
 DIST = os.path.join(HERE, "..", "..", "dist")
 SHOT = os.path.join(BUILD_DIR, "tests", "e2e", "offline-page.png")
@@ -102,6 +103,19 @@ def navigate(server, address):
 def open_local_origin(server):
     server.wait_beacon("loaded")
     navigate(server, LOCAL_ROOT)
+
+
+class LocalStartPage(unittest.TestCase):
+    def test_a_window_started_on_a_local_page_loads_it_from_the_local_origin(self):
+        program = program_path("kavru-pos-e2e-local-start")
+        with PosServer(), App(program=program) as app:
+            first = wait_probe(app, lambda line: line["event"] in ("finished", "failed"),
+                               what="first load")
+            self.assertEqual(first["event"], "finished", probe_lines(app))
+            self.assertEqual(first["uri"], "kavru://localhost/index.html")
+            with open(os.path.join(DIST, "index.html")) as f:
+                title = re.search(r"<title>(.*)</title>", f.read()).group(1)
+            self.assertEqual(first["page"]["title"], title)
 
 
 class OfflinePage(unittest.TestCase):
