@@ -120,6 +120,7 @@ def burst(server, command, mode, scans, delay_ms, seed, settle, warm_up, rest):
     per_scan = [scan["enter"] - scan["first"] for scan in report["scans"]]
     return {"per_scan_ms": per_scan, "late_ms": report["scans"][-1]["enter"] - finished * 1000,
             "typing_ms": (finished - started) * 1000, "exact": got == typed,
+            "wrong": [[want, seen] for want, seen in zip(typed, got) if want != seen],
             "cpu_s": cpu, "idle_cpu_share": idle, "pss_mib": pss_mib,
             "anonymous_mib": anonymous_mib, "web_process_pss_mib": web_pss_mib,
             "web_process_anonymous_mib": web_anonymous_mib}
