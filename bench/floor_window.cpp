@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -56,7 +57,11 @@ int main(int argc, char** argv) {
   gtk_init(nullptr, nullptr);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+  // BENCH_FLOOR_SIZE=WIDTHxHEIGHT: how much the view covers changes what a
+  // whole-view repaint costs.
+  int width = 1280, height = 800;
+  if (const char* size = g_getenv("BENCH_FLOOR_SIZE")) std::sscanf(size, "%dx%d", &width, &height);
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   GtkWidget* view = webkit_web_view_new();

@@ -272,6 +272,47 @@ def scanner_section(data):
     return out
 
 
+INPUT_WAYS = {
+    "plain": "typed: the field takes the keys itself",
+    "handled": "keydown handler, `field.value += e.key`",
+    "rangetext": "keydown handler, `field.setRangeText(e.key, end, end, \"end\")`",
+    "inserttext": "keydown handler, `document.execCommand(\"insertText\", false, e.key)`",
+}
+
+
+def scanner_input_section(data):
+    """The ways a page can take scanner keys, side by side (scanner-input.json)."""
+    out = ["## 5a. Scanner input: the page's ways of taking the keys", "",
+           "The burst of section 5 (%d codes of 13 digits and Enter, `xdotool key --delay %d`, "
+           "%d launches of each command and way, alternated) into a field that takes the keys "
+           "in one of four ways. Per scan: the page's time from a scan's first keydown to its "
+           "Enter, median of all scans (90th percentile). CPU per key: the tree's CPU over the "
+           "burst divided by the keys typed. The floor's window size is set by "
+           "`BENCH_FLOOR_SIZE`: a repaint of the whole view costs more in a larger view, one of "
+           "the damaged area does not." % (data["scans"], data["delay_ms"], data["rounds"]), ""]
+    keys = data["scans"] * 14
+    rows = []
+    for name in data["commands"]:
+        for mode in data.get("modes", MODES):
+            figure = data["summary"].get(name, {}).get(mode)
+            if not figure:
+                continue
+            rows.append([name, INPUT_WAYS.get(mode, mode),
+                         "%.0f (%.0f)" % (figure["per_scan_ms"], figure["per_scan_p90_ms"]),
+                         "%.0f" % figure["late_ms"]["median"],
+                         "%.1f" % (figure["cpu_s"] * 1000 / keys),
+                         "yes" if figure["exact"] else "NO"])
+    out.append(table(["Command", "Way", "Per scan (ms)", "Late (ms)", "CPU per key (ms)",
+                      "Exact"], rows))
+    settings = ["`%s`: %s" % (n, " ".join("%s=%s" % i for i in data["env"][n].items()))
+                for n in data["commands"] if data["env"].get(n)]
+    if settings:
+        out += ["", "Settings of the variants: " + "; ".join(settings)]
+    if data.get("failures"):
+        out += ["", "Failed bursts: " + "; ".join(data["failures"])]
+    return out
+
+
 def scanner_raw(data):
     out = ["### Raw scanner bursts", ""]
     rows = []
@@ -364,10 +405,12 @@ def main():
     core = load(args.results, "core.json")
     size = load(args.results, "size.json")
     scanner = load(args.results, "scanner.json")
+    scanner_input = load(args.results, "scanner-input.json")
     soak = load(args.results, "soak.json")
     for data, section in ((startup, startup_section), (bridge, bridge_section),
                           (core, core_section), (size, size_section),
-                          (scanner, scanner_section), (soak, soak_section)):
+                          (scanner, scanner_section), (scanner_input, scanner_input_section),
+                          (soak, soak_section)):
         if data is not None:
             out += section(data) + [""]
     if args.notes and os.path.exists(args.notes):

@@ -67,6 +67,14 @@ in_display python3 bench/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds
   --variant "floor, compositing off=floor:$NO_COMPOSITING" \
   --output "$RESULTS/scanner.json"
 
+echo "bench: scanner input, four ways of taking the keys" >&2
+in_display python3 bench/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds "$SCAN_ROUNDS" \
+  --scans 10 --modes plain handled rangetext inserttext --only kavru-pos \
+  --variant "floor, compositing off=floor:$NO_COMPOSITING" \
+  --variant "floor, compositing on, 640x400=floor:BENCH_FLOOR_SIZE=640x400" \
+  --variant "floor, compositing on, 1920x1040=floor:BENCH_FLOOR_SIZE=1920x1040" \
+  --output "$RESULTS/scanner-input.json"
+
 echo "bench: shift soak ($SOAK_SCANS scans)" >&2
 in_display python3 bench/soak.py --build-dir "$BUILD" --port "$PORT" --scans "$SOAK_SCANS" \
   --checkouts $((SOAK_SCANS / 20)) --navigations $((SOAK_SCANS / 100)) \

@@ -2,8 +2,9 @@
 """Scanner bursts: a keyboard-wedge scanner's codes (13 digits and Enter)
 typed by xdotool into the focused barcode field of the point-of-sale page,
 in the program, the bare floor window in both rendering modes and Chromium,
-alternated. Two modes of the page: a plain field, and a field whose keydown
-listener takes printable keys itself. Per scan is the page's time from a
+alternated. Modes of the page: a plain field, and a field whose keydown
+listener takes printable keys itself (appending to its value, with
+setRangeText(), or through editing with execCommand("insertText")). Per scan is the page's time from a
 scan's first key to its Enter; late is how long after the last key was typed
 the page received the last Enter. With a warm-up, the page first takes a
 number of scans typed by page script over many pages, as in the shift soak,
@@ -18,7 +19,8 @@ import time
 import benchlib
 import startup
 
-MODES = ("plain", "handled")
+MODES = ("plain", "handled", "rangetext", "inserttext")
+DEFAULT_MODES = ("plain", "handled")
 
 
 def codes(count, seed):
@@ -118,6 +120,7 @@ def burst(server, command, mode, scans, delay_ms, seed, settle, warm_up, rest):
     per_scan = [scan["enter"] - scan["first"] for scan in report["scans"]]
     return {"per_scan_ms": per_scan, "late_ms": report["scans"][-1]["enter"] - finished * 1000,
             "typing_ms": (finished - started) * 1000, "exact": got == typed,
+            "wrong": [[want, seen] for want, seen in zip(typed, got) if want != seen],
             "cpu_s": cpu, "idle_cpu_share": idle, "pss_mib": pss_mib,
             "anonymous_mib": anonymous_mib, "web_process_pss_mib": web_pss_mib,
             "web_process_anonymous_mib": web_anonymous_mib}
@@ -138,6 +141,8 @@ def main():
     parser.add_argument("--warm-up", type=int, default=0,
                         help="scans typed by page script before the burst, %d per page"
                              % WARM_UP_SCANS_PER_PAGE)
+    parser.add_argument("--modes", nargs="*", choices=MODES, default=list(DEFAULT_MODES),
+                        help="the page's ways of taking the keys")
     startup.add_command_options(parser)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
@@ -147,12 +152,12 @@ def main():
     with benchlib.PageServer(args.port) as server:
         available, names = startup.command_set(args.build_dir, server.address, args.only,
                                                args.variant, args.other_build)
-        raw = {name: {mode: [] for mode in MODES} for name in names}
+        raw = {name: {mode: [] for mode in args.modes} for name in names}
         failures = []
         for round_index in range(args.rounds):
             order = names[round_index % len(names):] + names[:round_index % len(names)]
             for name in order:
-                for mode in MODES:
+                for mode in args.modes:
                     try:
                         result = burst(server, available[name], mode, args.scans, args.delay,
                                        round_index, args.settle, args.warm_up, rest)
@@ -161,7 +166,7 @@ def main():
                         print("scanner: %s" % failures[-1], file=sys.stderr, flush=True)
                         continue
                     raw[name][mode].append(result)
-                    print("scanner: round %d %-28s %-7s per scan %.0f ms late %.0f ms, at rest "
+                    print("scanner: round %d %-28s %-10s per scan %.0f ms late %.0f ms, at rest "
                           "%.3f cores, web process %.0f MiB anonymous%s" % (
                         round_index, name, mode, benchlib.percentile(result["per_scan_ms"], 0.5),
                         result["late_ms"], result["idle_cpu_share"],
@@ -190,7 +195,7 @@ def main():
     with open(args.output, "w") as f:
         json.dump({"rounds": args.rounds, "scans": args.scans, "delay_ms": args.delay,
                    "settle_s": args.settle, "rest_s": rest,
-                   "warm_up_scans": args.warm_up,
+                   "warm_up_scans": args.warm_up, "modes": args.modes,
                    "commands": names,
                    "env": {n: available[n][1] for n in names},
                    "summary": summary, "raw": raw, "failures": failures}, f, indent=1)

@@ -2,8 +2,11 @@
 // scanner types a code and Enter; the page puts the product on the ticket.
 //   ?scanner=plain&scans=N    the field takes typed digits as any input does
 //   ?scanner=handled&scans=N  its keydown listener takes printable keys itself
-//                             (preventDefault, then appends e.key), as many
-//                             POS pages do
+//                             (preventDefault, then appends e.key to the
+//                             field's value), as many POS pages do
+//   ?scanner=rangetext&scans=N   the same, inserting with setRangeText()
+//   ?scanner=inserttext&scans=N  the same, inserting through editing
+//                             (execCommand("insertText"))
 // Each mode reports the value and the page's times of each scan's first key
 // and Enter (wall-clock milliseconds) in one "scans" beacon after N scans.
 //   ?soak=I&batches=B&scans=S&checkouts=C&perframe=F  batch I of a long
@@ -19,7 +22,17 @@
   var field = document.getElementById("scan");
   var now = function () { return performance.timeOrigin + performance.now(); };
 
-  function listen(handled, onScan) {
+  // How a page-handled key reaches the field.
+  var inserters = {
+    handled: function (key) { field.value += key; },
+    rangetext: function (key) {
+      field.setRangeText(key, field.value.length, field.value.length, "end");
+    },
+    inserttext: function (key) { document.execCommand("insertText", false, key); }
+  };
+
+  function listen(mode, onScan) {
+    var insert = inserters[mode];
     var first = null;
     field.addEventListener("keydown", function (event) {
       var time = now();
@@ -33,9 +46,9 @@
         return;
       }
       if (first === null) first = time;
-      if (handled && event.key.length === 1) {
+      if (insert && event.key.length === 1) {
         event.preventDefault();
-        field.value += event.key;
+        insert(event.key);
       }
     });
   }
@@ -43,7 +56,7 @@
   function measure(mode) {
     var expected = parseInt(params.get("scans") || "20", 10);
     var scans = [];
-    listen(mode === "handled", function (scan) {
+    listen(mode, function (scan) {
       scans.push(scan);
       if (scans.length === expected) window.POS.beacon("scans", { mode: mode, scans: scans });
     });
@@ -71,7 +84,7 @@
     var perFrame = parseInt(params.get("perframe") || "1", 10);
     var done = 0;
     var paid = 0;
-    listen(true, function () {});
+    listen("handled", function () {});
     function scanOne() {
       type(String(4780000000000 + batch * count + done) + "\n");
       done += 1;
