@@ -125,15 +125,17 @@ class ThemeTest(unittest.TestCase):
         for color_scheme, dark in [(DARK, True), (LIGHT, False)]:
             with self.subTest(color_scheme=color_scheme):
                 app, portal = self.start(color_scheme)
-                self.assertEqual(self.dark_at_first_script(), dark)
-                brightness = menu_bar_brightness(app, self.server)
-                if dark:
-                    self.assertLess(brightness, 0.4, "the menu bar is drawn dark")
-                else:
-                    self.assertGreater(brightness, 0.8, "the menu bar is drawn light")
-                self.assertEqual(portal.reads(), ["ReadOne"])
-                self.assertEqual(theme_changes(app), [], "starting is no change")
-                app.cleanup()
+                try:
+                    self.assertEqual(self.dark_at_first_script(), dark)
+                    brightness = menu_bar_brightness(app, self.server)
+                    if dark:
+                        self.assertLess(brightness, 0.4, "the menu bar is drawn dark")
+                    else:
+                        self.assertGreater(brightness, 0.8, "the menu bar is drawn light")
+                    self.assertEqual(portal.reads(), ["ReadOne"])
+                    self.assertEqual(theme_changes(app), [], "starting is no change")
+                finally:
+                    app.cleanup()  # the next start's window takes its place
 
     def test_follows_a_change_and_raises_theme_changed_once_per_change(self):
         app, portal = self.start(DARK)
@@ -159,11 +161,13 @@ class ThemeTest(unittest.TestCase):
             with self.subTest(forced=forced):
                 app, portal = self.start(color_scheme, program=program_path("kavru-pos-e2e-theme"),
                                          env={"KAVRU_E2E_THEME": forced})
-                self.assertEqual(self.dark_at_first_script(), dark)
-                brightness = menu_bar_brightness(app, self.server)
-                self.assertTrue(brightness < 0.4 if dark else brightness > 0.8, brightness)
-                self.assertEqual(portal.reads(), [], "the portal is never asked")
-                app.cleanup()
+                try:
+                    self.assertEqual(self.dark_at_first_script(), dark)
+                    brightness = menu_bar_brightness(app, self.server)
+                    self.assertTrue(brightness < 0.4 if dark else brightness > 0.8, brightness)
+                    self.assertEqual(portal.reads(), [], "the portal is never asked")
+                finally:
+                    app.cleanup()
 
     def test_without_a_portal_the_desktop_setting_decides(self):
         def prefer_dark(home):
