@@ -16,5 +16,6 @@ struct GLibRelease {
 
 using GBytesPtr = std::unique_ptr<GBytes, GLibRelease<g_bytes_unref>>;
 using GErrorPtr = std::unique_ptr<GError, GLibRelease<g_error_free>>;
+using GVariantPtr = std::unique_ptr<GVariant, GLibRelease<g_variant_unref>>;
 
 }  // namespace kavru::gtk

@@ -66,6 +66,7 @@ Result<void> MainWindow::build() {
   connect_view_test_hooks(web_view_, shell_.start.platform_test_hooks.get());
   offline_fallback_ = OfflineFallback::attach(web_view_, allowed_origin(start));
   hang_guard_ = HangGuard::attach(*this);
+  theme_follower_ = ThemeFollower::attach(*this, config_.theme);
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(window_, accelerators);

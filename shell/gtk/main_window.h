@@ -19,6 +19,7 @@
 #include "shell/gtk/hang_policy.h"
 #include "shell/gtk/offline_policy.h"
 #include "shell/gtk/shell_state.h"
+#include "shell/gtk/theme_policy.h"
 #include "shell/gtk/touch_filter.h"
 #include "shell/label_reservation.h"
 #include "shell/window_events.h"
@@ -107,6 +108,7 @@ class MainWindow {
   std::unique_ptr<HangGuard> hang_guard_;
   std::unique_ptr<GestureZoomBlock> gesture_zoom_block_;
   bool reload_after_termination_ = false;
+  std::unique_ptr<ThemeFollower> theme_follower_;
 };
 
 }  // namespace kavru::gtk
