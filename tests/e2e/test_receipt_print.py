@@ -9,6 +9,7 @@ import unittest
 
 from harness import App, PosServer, program_path
 from print_server import Printer, PrintServer
+from test_print_dialog import print_dialogs
 
 MM = 72 / 25.4  # points per millimetre
 PRINT = "return await window.print().then(() => 'printed', (e) => 'rejected: ' + e);"
@@ -69,6 +70,7 @@ class SilentPrint(unittest.TestCase):
 
     def assert_one_strip(self, lines):
         self.assertEqual(self.print_page(), "printed")
+        self.assertEqual(print_dialogs(), [])
         self.assertEqual(len(self.cups.jobs("receipts")), 1)
         data = self.printer.wait(1, timeout=60)[0]
         self.assertTrue(data.startswith(b"%PDF"), data[:40])

@@ -102,18 +102,20 @@ class OverSocket(unittest.TestCase):
         # refused open would have arrived by now.
         self.assertEqual(len(printer.received), 2)
 
-    def test_failures_reject_with_the_reason_and_are_not_retried(self):
-        for mode, reason in [("refuse", "cannot be reached"),
-                             ("silent", "did not finish reading the data (no answer within 5 s)")]:
-            with self.subTest(mode):
-                printer = self.printer(mode)
-                till = Till(self, printer.address())
-                outcome = till.invoke("'plugin:receipt|print_raw', new Uint8Array([0x41])")
-                self.assertEqual(outcome[0], "error")
-                self.assertIn("the receipt printer at 127.0.0.1:%d %s" % (printer.port, reason),
-                              outcome[1])
-                # Not retried behind the page's back.
-                self.assertEqual(printer.connections, 1 if mode == "silent" else 0)
+    def assert_rejected(self, mode, reason):
+        printer = self.printer(mode)
+        till = Till(self, printer.address())
+        outcome = till.invoke("'plugin:receipt|print_raw', new Uint8Array([0x41])")
+        self.assertEqual(outcome[0], "error")
+        self.assertIn("the receipt printer at 127.0.0.1:%d %s" % (printer.port, reason), outcome[1])
+        # Not retried behind the page's back.
+        self.assertEqual(printer.connections, 1 if mode == "silent" else 0)
+
+    def test_a_refused_connection_is_the_reason_given(self):
+        self.assert_rejected("refuse", "cannot be reached")
+
+    def test_a_printer_that_never_reads_is_the_reason_given(self):
+        self.assert_rejected("silent", "did not finish reading the data (no answer within 5 s)")
 
 
 class RefusedAsBefore(unittest.TestCase):
