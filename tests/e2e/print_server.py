@@ -124,8 +124,16 @@ class PrintServer:
 
     def add_queue(self, name, printer):
         """A raw queue that sends what it prints to `printer` as it is."""
-        self._run("lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:%d" % printer.port,
-                  "-m", "raw")
+        # A server that has just started may still turn the first request
+        # away while it loads its state; lpadmin of the same queue is the
+        # same queue again.
+        for _ in range(20):
+            made = self._run("lpadmin", "-p", name, "-E", "-v",
+                             "socket://127.0.0.1:%d" % printer.port, "-m", "raw", check=False)
+            if made.returncode == 0:
+                return
+            time.sleep(0.25)
+        raise RuntimeError("lpadmin failed: %s %s" % (made.stderr, self.log()))
 
     def disable(self, name):
         self._run("cupsdisable", name)
