@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bridge/channel_message.h"
+#include "bridge/groups/receipt_group.h"
 #include "bridge/groups/window_groups.h"
 #include "page_scripts/bridge_names.h"
 #include "page_scripts/page_scripts.h"
@@ -78,11 +79,19 @@ Result<void> ShellBridge::register_command_groups() {
   PageScriptRunner run = [this](std::string_view label, std::string script) {
     host_.run_script(label, std::move(script));
   };
+  const ReceiptPrinterConfig& receipt = settings_.config->receipt_printer;
+  std::optional<printing::PrinterAddress> printer;
+  if (!receipt.address.empty()) {
+    auto parsed = printing::parse_printer_address(receipt.address);
+    if (!parsed) return Error{"the receipt printer: " + parsed.error().message};
+    printer = std::move(*parsed);
+  }
   std::unique_ptr<CommandGroup> in_order[] = {
       make_group_without_commands("path", path_group_script()),
       make_event_group(listeners_, std::move(run)),
       make_window_group(host_),
-      make_webview_group(host_),
+      make_webview_group(host_,
+                         printer ? silent_print_to(*printer, receipt.width_mm) : std::nullopt),
       make_group_without_commands("app"),
       make_group_without_commands("resources"),
       make_group_without_commands("image"),
@@ -91,6 +100,10 @@ Result<void> ShellBridge::register_command_groups() {
   };
   for (auto& group : in_order) {
     if (auto added = groups_.add(std::move(group)); !added) return added;
+  }
+  // Only a build with a receipt printer has the receipt group.
+  if (printer) {
+    if (auto added = groups_.add(make_receipt_group(host_, *printer)); !added) return added;
   }
   return groups_.initialise_all(settings_.config->command_group_settings);
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
+#include "printing/printer_address.h"
+
 namespace kavru {
 
 enum class DragStart { started, no_pointer };
@@ -34,6 +37,18 @@ class WindowHost {
   // inside this call (the dialog runs a loop of its own), and calls `done`
   // once, when it has closed, the view went first, or the dialog failed.
   virtual void print(std::string label, std::function<void(PrintEnd)> done) = 0;
+  // Prints the page of the web view with no dialog to the CUPS queue `queue`,
+  // on one page as wide as the roll and as tall as the page. `done` is called
+  // once, from the event loop: with nothing once the print server has
+  // accepted the job, else with the reason the page is told.
+  virtual void print_receipt(std::string label, std::string queue, int width_mm,
+                             std::function<void(Result<void>)> done) = 0;
+
+  // Not tied to a window: sends `bytes` as they are to the receipt printer,
+  // as a raw job of its CUPS queue or over its socket, off the main thread.
+  // `done` is called once, from the event loop, as above. Nothing is resent.
+  virtual void send_to_printer(printing::PrinterAddress printer, std::string bytes,
+                               std::function<void(Result<void>)> done) = 0;
 };
 
 }  // namespace kavru

@@ -10,6 +10,7 @@ AppConfig make_app_config(std::string pos_url) {
   AppConfig config;
   config.identity = {"Kavru POS", kVersionText, "ve.dudoreri.viveviz"};
   config.pos_url = std::move(pos_url);
+  config.receipt_printer = compiled_receipt_printer();
 
   WindowConfig main;
   main.label = "main";

@@ -44,9 +44,17 @@ struct PackagingConfig {
   DiskImageLayout disk_image;
 };
 
+// The shop's receipt printer, from the build settings; an empty address is
+// a build without one, which prints nothing and grants nothing.
+struct ReceiptPrinterConfig {
+  std::string address;  // a CUPS queue name, or "socket://host:port"
+  int width_mm = 80;    // the paper roll's width
+};
+
 struct AppConfig {
   Identity identity;
   std::string pos_url;  // the POS web application's address
+  ReceiptPrinterConfig receipt_printer;
 
   std::vector<WindowConfig> windows;
   SecurityConfig security;
@@ -65,5 +73,8 @@ const AppConfig& app_config();
 
 // The POS web application's address: the KAVRU_POS_URL build setting.
 const char* compiled_pos_url();
+
+// The KAVRU_RECEIPT_PRINTER and KAVRU_RECEIPT_WIDTH_MM build settings.
+ReceiptPrinterConfig compiled_receipt_printer();
 
 }  // namespace kavru

@@ -10,7 +10,8 @@ namespace src = page_script_sources;
 namespace {
 
 std::string wrapped_group_script(std::string_view script) {
-  return fill_template("(function () { __RAW_script__ })();", {{"__RAW_script__", std::string(script)}});
+  return fill_template("(function () { __RAW_script__ })();",
+                       {{"__RAW_script__", std::string(script)}});
 }
 
 }  // namespace
@@ -33,7 +34,8 @@ std::string fill_template(std::string_view text,
   for (const auto& [placeholder, value] : fills) {
     std::string next;
     std::size_t from = 0;
-    for (auto at = out.find(placeholder); at != std::string::npos; at = out.find(placeholder, from)) {
+    for (auto at = out.find(placeholder); at != std::string::npos;
+         at = out.find(placeholder, from)) {
       next.append(out, from, at - from);
       next += value;
       from = at + placeholder.size();
@@ -63,8 +65,8 @@ std::vector<PageScript> build_page_scripts(const PageScriptOptions& options) {
       src::metadata(),
       {{"__TEMPLATE_window_label__", nlohmann::json(options.window_label).dump()},
        {"__TEMPLATE_webview_label__", nlohmann::json(options.webview_label).dump()}})});
-  std::string pattern =
-      fill_template(src::pattern(), {{"__TEMPLATE_pattern__", js_json_parse_expression("brownfield")}});
+  std::string pattern = fill_template(
+      src::pattern(), {{"__TEMPLATE_pattern__", js_json_parse_expression("brownfield")}});
   scripts.push_back({fill_template(
       src::init(),
       {{"__RAW_freeze_prototype__",
@@ -77,8 +79,8 @@ std::vector<PageScript> build_page_scripts(const PageScriptOptions& options) {
     scripts.push_back({wrapped_group_script(group_script)});
   }
   if (options.zoom_hotkeys_enabled) {
-    scripts.push_back(
-        {fill_template(src::zoom(), {{"__TEMPLATE_os_name__", js_json_parse_expression(kOsName)}})});
+    scripts.push_back({fill_template(
+        src::zoom(), {{"__TEMPLATE_os_name__", js_json_parse_expression(kOsName)}})});
   }
   return scripts;
 }
@@ -91,7 +93,8 @@ std::string path_group_script() {
 std::string event_group_script() { return std::string(src::event_plugin()); }
 
 std::string window_group_script() {
-  return fill_template(src::window_drag(), {{"__TEMPLATE_os_name__", js_json_parse_expression(kOsName)}});
+  return fill_template(src::window_drag(),
+                       {{"__TEMPLATE_os_name__", js_json_parse_expression(kOsName)}});
 }
 
 std::string webview_group_script() { return std::string(src::webview_print()); }
@@ -122,5 +125,7 @@ std::string event_delivery_script(std::string_view event, const nlohmann::json& 
 std::string_view side_button_event_script() { return src::side_button_event(); }
 
 std::string_view file_input_hint_script() { return src::file_input_hint(); }
+
+std::string_view receipt_height_script() { return src::receipt_height(); }
 
 }  // namespace kavru

@@ -2,12 +2,11 @@
 // The page initialisation scripts, compiled in from the .js files in js/,
 // and the filling of their placeholders.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace kavru {
 
@@ -67,5 +66,10 @@ std::string_view side_button_event_script();
 // Run at document start in the top frame: tells the `kFileInputHandler`
 // handler whether the file input being clicked asks for "folders" or "files".
 std::string_view file_input_hint_script();
+
+// The body of a function called with `width` (CSS px) that returns the
+// document's height laid out that wide under its print style rules: what a
+// receipt printed on one strip needs.
+std::string_view receipt_height_script();
 
 }  // namespace kavru

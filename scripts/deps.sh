@@ -4,13 +4,17 @@ set -eu
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 # The end-to-end tests also need dbus-daemon (a private session bus per
-# program start), openssl (a self-signed certificate) and glib-compile-schemas
-# (libglib2.0-bin: a settings schema folder without the desktop's).
+# program start), openssl (a self-signed certificate), and a print server of
+# their own (cups: cupsd and its socket backend; cups-client: lpadmin, lpstat,
+# cupsdisable; cups-bsd: lpr's tools) whose output poppler-utils reads, and
+# glib-compile-schemas (libglib2.0-bin: a settings schema folder without the
+# desktop's).
 PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
   libidn2-dev libunistring-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev xvfb
   xauth xdotool x11-utils
   imagemagick python3 dbus-daemon dbus-x11 openssl desktop-file-utils appstream file dpkg-dev
-  clang-14 libclang-rt-14-dev openbox xclip libglib2.0-bin"
+  clang-14 libclang-rt-14-dev openbox xclip libglib2.0-bin
+  libcups2-dev cups cups-client cups-bsd poppler-utils"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "bridge/groups/receipt_group.h"
 #include "config/window_icon.h"
 #include "program_version.h"
 
@@ -21,6 +22,9 @@ AppContext assemble_context(const AssetTable& assets, const TestOptions& options
   context.default_window_icon = &kDefaultWindowIconRgba;
   context.window_icons = kWindowIcons;
   context.capabilities = build_capability_table();
+  // An address the grants cannot use stops the bridge from being made, with
+  // the reason; the grants are left out here.
+  (void)add_receipt_grants(context.capabilities, *context.config);
   if (options.add_grants) options.add_grants(context.capabilities);
   context.assets = &assets;
   return context;

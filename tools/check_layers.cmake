@@ -8,17 +8,18 @@ cmake_policy(SET CMP0057 NEW)
 
 # Each layer and the layers it may include, itself first. The longest folder
 # that a path starts with is the layer it belongs to.
-set(layers common url config local_content page_scripts bridge policy shell shell/gtk app)
+set(layers common url config local_content page_scripts printing bridge policy shell shell/gtk app)
 set(uses_common common)
 set(uses_url url common)
 set(uses_config config common)
 set(uses_local_content local_content config url common)
 set(uses_page_scripts page_scripts common)
-set(uses_bridge bridge page_scripts config url common)
+set(uses_printing printing common)
+set(uses_bridge bridge page_scripts printing config url common)
 set(uses_policy policy url common)
-set(uses_shell shell bridge policy local_content page_scripts config url common)
-set(uses_shell/gtk shell/gtk shell bridge policy local_content page_scripts config url common)
-set(uses_app app shell/gtk shell bridge policy local_content page_scripts config url common)
+set(uses_shell shell bridge policy local_content page_scripts printing config url common)
+set(uses_shell/gtk shell/gtk shell bridge policy local_content page_scripts printing config url common)
+set(uses_app app shell/gtk shell bridge policy local_content page_scripts printing config url common)
 
 function(layer_of path out)
   set(found "")

@@ -38,9 +38,8 @@ class WindowGroup final : public CommandGroup {
     if (!host_.has_webview(label)) {
       reply(window_gone());
     } else if (command == "start_dragging") {
-      reply(host_.start_dragging(label) == DragStart::started
-                ? ok_null()
-                : refuse(Refusal::no_pointer));
+      reply(host_.start_dragging(label) == DragStart::started ? ok_null()
+                                                              : refuse(Refusal::no_pointer));
     } else {
       host_.toggle_maximize(label);
       reply(ok_null());
@@ -55,7 +54,8 @@ class WindowGroup final : public CommandGroup {
 
 class WebviewGroup final : public CommandGroup {
  public:
-  explicit WebviewGroup(WindowHost& host) : host_(host), script_(webview_group_script()) {}
+  WebviewGroup(WindowHost& host, std::optional<SilentPrint> silent)
+      : host_(host), script_(webview_group_script()), silent_(std::move(silent)) {}
   std::string_view name() const override { return "webview"; }
   std::string_view page_script() const override { return script_; }
 
@@ -64,6 +64,12 @@ class WebviewGroup final : public CommandGroup {
     if (command == "print") {
       if (!host_.has_webview(invocation.webview_label)) {
         reply(window_gone());
+      } else if (silent_) {
+        host_.print_receipt(
+            invocation.webview_label, silent_->queue, silent_->width_mm,
+            [reply = std::move(reply)](Result<void> printed) {
+              reply(printed ? ok_null() : BridgeReply::fail(printed.error().message));
+            });
       } else {
         // The reply waits for the dialog; the group's lock is not held meanwhile.
         host_.print(invocation.webview_label,
@@ -91,16 +97,23 @@ class WebviewGroup final : public CommandGroup {
 
   WindowHost& host_;
   std::string script_;
+  std::optional<SilentPrint> silent_;
 };
 
 }  // namespace
+
+std::optional<SilentPrint> silent_print_to(const printing::PrinterAddress& printer, int width_mm) {
+  if (printer.kind != printing::PrinterAddress::Kind::cups_queue) return std::nullopt;
+  return SilentPrint{printer.queue, width_mm};
+}
 
 std::unique_ptr<CommandGroup> make_window_group(WindowHost& host) {
   return std::make_unique<WindowGroup>(host);
 }
 
-std::unique_ptr<CommandGroup> make_webview_group(WindowHost& host) {
-  return std::make_unique<WebviewGroup>(host);
+std::unique_ptr<CommandGroup> make_webview_group(WindowHost& host,
+                                                 std::optional<SilentPrint> silent) {
+  return std::make_unique<WebviewGroup>(host, std::move(silent));
 }
 
 }  // namespace kavru

@@ -2,13 +2,26 @@
 // The window and webview command groups: the commands the page scripts
 // themselves invoke (dragging, maximising, printing, zoom).
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "bridge/groups/command_groups.h"
 #include "bridge/window_host.h"
+#include "printing/printer_address.h"
 
 namespace kavru {
 
 std::unique_ptr<CommandGroup> make_window_group(WindowHost& host);
-std::unique_ptr<CommandGroup> make_webview_group(WindowHost& host);
+// Where the print command prints without a dialog: a build's receipt queue.
+struct SilentPrint {
+  std::string queue;
+  int width_mm = 0;
+};
+// The receipt printer's queue, if it is one (a bare socket prints no pages).
+std::optional<SilentPrint> silent_print_to(const printing::PrinterAddress& printer, int width_mm);
+
+// Without `silent`, print shows the print dialog.
+std::unique_ptr<CommandGroup> make_webview_group(WindowHost& host,
+                                                 std::optional<SilentPrint> silent = {});
 
 }  // namespace kavru

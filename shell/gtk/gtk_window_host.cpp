@@ -3,7 +3,11 @@
 #include <memory>
 
 #include "common/callback_boundary.h"
+#include "shell/gtk/cups_client.h"
 #include "shell/gtk/main_window.h"
+#include "shell/gtk/receipt_print.h"
+#include "shell/gtk/socket_printer.h"
+#include "shell/gtk/worker_task.h"
 
 namespace kavru::gtk {
 
@@ -89,6 +93,23 @@ void GtkWindowHost::run_print(PrintJob& job) {
   webkit_print_operation_set_print_settings(operation.get(), print_settings_.get());
   webkit_print_operation_run_dialog(operation.get(), window->window());
   job.done(PrintEnd::closed);
+}
+
+void GtkWindowHost::print_receipt(std::string label, std::string queue, int width_mm,
+                                  std::function<void(Result<void>)> done) {
+  gtk::print_receipt(*this, std::move(label), std::move(queue), width_mm, std::move(done));
+}
+
+void GtkWindowHost::send_to_printer(printing::PrinterAddress printer, std::string bytes,
+                                    std::function<void(Result<void>)> done) {
+  run_on_worker(
+      [printer = std::move(printer), bytes = std::move(bytes)]() -> Result<void> {
+        if (printer.kind == printing::PrinterAddress::Kind::cups_queue) {
+          return cups::submit_raw_job(printer.queue, bytes);
+        }
+        return send_over_socket(printer.host, printer.port, bytes);
+      },
+      std::move(done));
 }
 
 }  // namespace kavru::gtk

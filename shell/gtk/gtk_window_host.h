@@ -28,6 +28,10 @@ class GtkWindowHost final : public WindowHost {
   DragStart start_dragging(std::string_view label) override;
   void toggle_maximize(std::string_view label) override;
   void print(std::string label, std::function<void(PrintEnd)> done) override;
+  void print_receipt(std::string label, std::string queue, int width_mm,
+                     std::function<void(Result<void>)> done) override;
+  void send_to_printer(printing::PrinterAddress printer, std::string bytes,
+                       std::function<void(Result<void>)> done) override;
 
  private:
   struct PrintJob;

@@ -3,8 +3,8 @@
 // the shell's reports and the load probe on stderr.
 #include <utility>
 
-#include "config/app_config.h"
 #include "app/program.h"
+#include "config/app_config.h"
 #include "tests/e2e/e2e_hooks.h"
 #include "tests/e2e/load_probe.h"
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/groups/receipt_group.h"
 #include "config/app_config.h"
 #include "page_scripts/page_scripts.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -24,8 +25,9 @@ const CapabilityTable& fuzz_capability_table() {
     grants[1].origin.kind = OriginRule::Kind::remote;
     grants[1].origin.pattern_text = "https://pos.kavru.uz/*";
     grants[1].origin.pattern = compile_url_pattern(grants[1].origin.pattern_text).matcher;
-    for (const char* command : {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
-                                "plugin:event|emit_to"}) {
+    for (const char* command :
+         {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
+          "plugin:event|emit_to", "plugin:receipt|print_raw", "plugin:receipt|open_drawer"}) {
       built.allowed[command] = grants;
     }
     return built;
@@ -76,6 +78,10 @@ BridgeHarness::BridgeHarness()
     in_order.push_back(make_group_without_commands(name));
   }
   in_order.push_back(make_channel_group(std::make_shared<ChannelStore>()));
+  // A build with a receipt printer also has the receipt group, whose
+  // arguments come from the page.
+  in_order.push_back(make_receipt_group(
+      printer_host_, {printing::PrinterAddress::Kind::cups_queue, "receipts", "", 0}));
   for (auto& group : in_order) require(groups_.add(std::move(group)).ok(), "each group registers");
   require(groups_.initialise_all(app_config().command_group_settings).ok(),
           "the groups initialise");

@@ -1,7 +1,7 @@
 #pragma once
 // The bridge as both transports reach it, without a window: the compiled-in
-// capability table plus grants for the event commands (so that page-supplied
-// payloads reach a command group), fresh command groups per input, and
+// capability table plus grants for the event and receipt commands (so that
+// page-supplied payloads reach a command group), fresh command groups per input, and
 // admission collecting its replies and diagnostic lines.
 #include <cstddef>
 #include <memory>
@@ -13,6 +13,7 @@
 #include "bridge/admission/admission.h"
 #include "bridge/groups/channel_group.h"
 #include "bridge/groups/event_group.h"
+#include "tests/support/in_memory_host.h"
 
 namespace kavru::fuzz {
 
@@ -49,6 +50,8 @@ class BridgeHarness {
   std::vector<std::string> diagnostics_;
   AdmissionEnv env_;
   WindowState window_;
+  // Takes what the receipt group would send; nothing is ever settled.
+  test_support::InMemoryHost printer_host_;
   std::size_t scripts_run_ = 0;
 };
 

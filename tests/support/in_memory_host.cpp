@@ -34,6 +34,19 @@ void InMemoryHost::print(std::string label, std::function<void(PrintEnd)> done) 
   prints.push_back({std::move(label), std::move(done)});
 }
 
+void InMemoryHost::print_receipt(std::string label, std::string queue, int width_mm,
+                                 std::function<void(Result<void>)> done) {
+  sends.push_back(
+      {"receipt " + label + " " + queue + " " + std::to_string(width_mm), {}, std::move(done)});
+}
+
+void InMemoryHost::send_to_printer(printing::PrinterAddress printer, std::string bytes,
+                                   std::function<void(Result<void>)> done) {
+  std::string kind =
+      printer.kind == printing::PrinterAddress::Kind::cups_queue ? "cups " : "socket ";
+  sends.push_back({kind + printing::describe(printer), std::move(bytes), std::move(done)});
+}
+
 void InMemoryHost::finish_print(PrintEnd end) {
   PendingPrint print = std::move(prints.front());
   prints.erase(prints.begin());

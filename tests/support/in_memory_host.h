@@ -21,6 +21,12 @@ class InMemoryHost final : public WindowHost {
     std::string label;
     std::function<void(PrintEnd)> done;
   };
+  // A silent print or bytes for the printer, settled by the test.
+  struct PendingSend {
+    std::string what;  // "receipt main queue 80", or "cups queue" / "socket host:port"
+    std::string bytes;
+    std::function<void(Result<void>)> done;
+  };
 
   void open(std::string label) { open_.insert(std::move(label)); }
   void close(std::string_view label);
@@ -31,6 +37,10 @@ class InMemoryHost final : public WindowHost {
   DragStart start_dragging(std::string_view label) override;
   void toggle_maximize(std::string_view label) override;
   void print(std::string label, std::function<void(PrintEnd)> done) override;
+  void print_receipt(std::string label, std::string queue, int width_mm,
+                     std::function<void(Result<void>)> done) override;
+  void send_to_printer(printing::PrinterAddress printer, std::string bytes,
+                       std::function<void(Result<void>)> done) override;
 
   // Finishes the oldest print as the platform's event loop would.
   void finish_print(PrintEnd end);
@@ -38,6 +48,7 @@ class InMemoryHost final : public WindowHost {
   std::vector<Script> scripts;
   std::vector<std::string> calls;  // "zoom main 1.5", "drag main", "maximize main"
   std::vector<PendingPrint> prints;
+  std::vector<PendingSend> sends;
   bool has_pointer = true;
 
  private:

@@ -1,0 +1,177 @@
+// The receipt commands and the silent print, through the bridge and an
+// in-memory host: granted to the POS origin's pages in the main web view of
+// a build with a receipt printer, refused as before everywhere else.
+#include "bridge/groups/receipt_group.h"
+
+#include <gtest/gtest.h>
+
+#include "bridge/channel_message.h"
+#include "bridge/shell_bridge.h"
+#include "page_scripts/bridge_names.h"
+#include "tests/support/in_memory_host.h"
+
+namespace kavru {
+namespace {
+
+using nlohmann::json;
+using test_support::InMemoryHost;
+
+constexpr const char* kKey = "0123456789abcdefghij";
+constexpr const char* kPosPage = "https://pos.example/sale?id=4";
+constexpr std::uint32_t kCallback = 7;
+constexpr std::uint32_t kError = 8;
+
+std::string reply_script(const BridgeReply& reply) {
+  return channel_reply_script(kCallback, kError, reply);
+}
+
+class Till {
+ public:
+  // A build whose receipt printer is `printer` (empty: none).
+  explicit Till(std::string printer) {
+    AppConfig config = make_app_config("https://pos.example/");
+    config.receipt_printer = {std::move(printer), 58};
+    BridgeSettings settings;
+    settings.capabilities = build_capability_table();
+    EXPECT_TRUE(add_receipt_grants(settings.capabilities, config));
+    settings.config = std::make_shared<const AppConfig>(config);
+    settings.invoke_key = kKey;
+    host.open("main");
+    host.open("other");
+    auto created = ShellBridge::create(std::move(settings), host);
+    if (!created) {
+      ADD_FAILURE() << created.error().message;
+      return;
+    }
+    bridge = std::move(*created);
+  }
+
+  // The one script the invocation's reply ran, or "" when it is still pending.
+  std::string send(std::string command, json payload, const char* page = kPosPage,
+                   const char* label = "main") {
+    json message = {{"cmd", std::move(command)},
+                    {"callback", kCallback},
+                    {"error", kError},
+                    {"payload", std::move(payload)},
+                    {std::string(kInvokeKeyField), kKey}};
+    bridge->receive_channel_message(label, message.dump(), page);
+    auto scripts = std::exchange(host.scripts, {});
+    return scripts.empty() ? "" : scripts.back().source;
+  }
+
+  InMemoryHost host;
+  std::unique_ptr<ShellBridge> bridge;
+};
+
+TEST(ReceiptGroup, RawBytesAndTheDrawerGoToTheBuildsPrinter) {
+  Till till("socket://10.0.0.9:9100");
+  EXPECT_EQ(till.send("plugin:receipt|print_raw", json::array({27, 64, 65, 10})), "");
+  EXPECT_EQ(till.send("plugin:receipt|open_drawer", {{"pin", 5}}), "");
+  ASSERT_EQ(till.host.sends.size(), 2u);
+  EXPECT_EQ(till.host.sends[0].what, "socket 10.0.0.9:9100");
+  EXPECT_EQ(till.host.sends[0].bytes, std::string("\x1b@A\n"));
+  EXPECT_EQ(till.host.sends[1].bytes, std::string("\x1bp\x01\x19\xfa", 5));
+  // Each settles its own promise, with the host's reason on failure.
+  till.host.sends[0].done(Result<void>());
+  EXPECT_EQ(std::exchange(till.host.scripts, {}).back().source,
+            reply_script(BridgeReply::ok_json("null")));
+  till.host.sends[1].done(Error{"the receipt printer at 10.0.0.9:9100 cannot be reached (x)"});
+  EXPECT_EQ(std::exchange(till.host.scripts, {}).back().source,
+            reply_script(
+                BridgeReply::fail("the receipt printer at 10.0.0.9:9100 cannot be reached (x)")));
+}
+
+TEST(ReceiptGroup, ASecondDrawerOpenWithinASecondIsRefused) {
+  Till till("receipts");
+  EXPECT_EQ(till.send("plugin:receipt|open_drawer", json::object()), "");
+  EXPECT_EQ(till.send("plugin:receipt|open_drawer", json::object()),
+            reply_script(BridgeReply::fail("the cash drawer was opened less than a second ago")));
+  ASSERT_EQ(till.host.sends.size(), 1u);
+  EXPECT_EQ(till.host.sends[0].what, "cups receipts");
+  EXPECT_EQ(till.host.sends[0].bytes, std::string("\x1bp\x00\x19\xfa", 5));
+}
+
+TEST(ReceiptGroup, BadArgumentsAreRefusedWithoutSending) {
+  Till till("receipts");
+  struct Case {
+    const char* command;
+    json payload;
+    std::string text;
+  } cases[] = {
+      {"plugin:receipt|print_raw", json::array({1, 256}),
+       "invalid args for command print_raw: the bytes are a Uint8Array"},
+      {"plugin:receipt|print_raw",
+       {{"bytes", "abc"}},
+       "invalid args for command print_raw: the bytes are a Uint8Array"},
+      {"plugin:receipt|print_raw", json::array(), "there are no bytes to print"},
+      {"plugin:receipt|print_raw", json(std::vector<int>(65537, 7)),
+       "at most 65536 bytes can be printed in one call"},
+      {"plugin:receipt|open_drawer",
+       {{"pin", 3}},
+       "invalid args for command open_drawer: the drawer pin is 2 or 5"},
+      {"plugin:receipt|open_drawer",
+       {{"pin", "2"}},
+       "invalid args for command open_drawer: the drawer pin is 2 or 5"},
+      {"plugin:receipt|cut", json::object(), "Command plugin:receipt|cut not allowed by ACL"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(till.send(c.command, c.payload), reply_script(BridgeReply::fail(c.text))) << c.text;
+  }
+  EXPECT_TRUE(till.host.sends.empty());
+}
+
+TEST(ReceiptGroup, PrintGoesSilentlyToTheQueue) {
+  Till till("receipts");
+  EXPECT_EQ(till.send("plugin:webview|print", json::object()), "");
+  EXPECT_TRUE(till.host.prints.empty());
+  ASSERT_EQ(till.host.sends.size(), 1u);
+  EXPECT_EQ(till.host.sends[0].what, "receipt main receipts 58");
+  till.host.sends[0].done(Error{"the print queue receipts is stopped"});
+  EXPECT_EQ(std::exchange(till.host.scripts, {}).back().source,
+            reply_script(BridgeReply::fail("the print queue receipts is stopped")));
+}
+
+// Everything refused exactly as in a build without a printer: other origins,
+// other web views, the print command of a bare socket printer, and every
+// page of a build without one.
+TEST(ReceiptGroup, RefusedEverywhereElseWithTheUsualTexts) {
+  struct Case {
+    const char* printer;
+    const char* command;
+    const char* page;
+    const char* label;
+  } cases[] = {
+      {"receipts", "plugin:receipt|print_raw", "https://evil.example/", "main"},
+      {"receipts", "plugin:receipt|open_drawer", "http://pos.example/", "main"},
+      {"receipts", "plugin:receipt|open_drawer", "https://pos.example:8443/", "main"},
+      {"receipts", "plugin:webview|print", "https://sub.pos.example/", "main"},
+      {"receipts", "plugin:receipt|open_drawer", kPosPage, "other"},
+      {"receipts", "plugin:webview|print", kPosPage, "other"},
+      {"socket://10.0.0.9:9100", "plugin:webview|print", kPosPage, "main"},
+      {"", "plugin:receipt|print_raw", kPosPage, "main"},
+      {"", "plugin:receipt|open_drawer", kPosPage, "main"},
+      {"", "plugin:webview|print", kPosPage, "main"},
+  };
+  for (const auto& c : cases) {
+    Till till(c.printer);
+    EXPECT_EQ(till.send(c.command, json::array({1}), c.page, c.label),
+              reply_script(
+                  BridgeReply::fail("Command " + std::string(c.command) + " not allowed by ACL")))
+        << c.printer << " " << c.command << " " << c.page << " " << c.label;
+    EXPECT_TRUE(till.host.sends.empty());
+    EXPECT_TRUE(till.host.prints.empty());
+  }
+}
+
+TEST(ReceiptGroup, ABuildWithoutAPrinterHasTodaysTableAndGroups) {
+  AppConfig config = make_app_config("https://pos.example/");
+  config.receipt_printer = {};
+  CapabilityTable table = build_capability_table();
+  ASSERT_TRUE(add_receipt_grants(table, config));
+  EXPECT_TRUE(table.allowed.empty());
+  EXPECT_TRUE(table.denied.empty());
+  EXPECT_EQ(make_app_config("https://pos.example/").receipt_printer.address, "");
+}
+
+}  // namespace
+}  // namespace kavru
