@@ -21,6 +21,7 @@
 #include "shell/gtk/view_test_hooks.h"
 #include "shell/gtk/website_data.h"
 #include "shell/gtk/window_icons.h"
+#include "shell/gtk/window_scale.h"
 #include "shell/label_reservation.h"
 #include "url/origin.h"
 
@@ -106,9 +107,11 @@ void MainWindow::attach_features() {
   context_menu_filter_ = ContextMenuFilter::attach(*this);
   gesture_zoom_block_ = GestureZoomBlock::attach(GTK_WIDGET(web_view_));
   if (config_.drag_drop_enabled) drop_handler_ = DropHandler::attach(*this);
+  scale_watch_ = ScaleWatch::attach(*this);
 }
 
 void MainWindow::detach_features() {
+  scale_watch_.reset();
   drop_handler_.reset();
   gesture_zoom_block_.reset();
   context_menu_filter_.reset();
@@ -175,10 +178,8 @@ void MainWindow::toggle_full_screen() {
   }
 }
 
-// A window the options make not resizable is not maximised either: the
-// window manager would give it the whole screen all the same.
 void MainWindow::toggle_maximized() {
-  if (!window_ || !config_.resizable) return;
+  if (!window_ || !may_maximize()) return;
   if (gtk_window_is_maximized(window_)) {
     gtk_window_unmaximize(window_);
   } else {

@@ -31,6 +31,7 @@ class KeyRouting;
 class MediaPermissions;
 class NavigationPolicy;
 class OfflineFallback;
+class ScaleWatch;
 class ScriptDialogs;
 class SideButtons;
 
@@ -90,7 +91,8 @@ class MainWindow {
   gboolean on_window_state(GdkEventWindowState* event);
   gboolean on_focus_in(GdkEvent* event);
   gboolean on_focus_out(GdkEvent* event);
-  void on_scale_factor_changed(GParamSpec* property);
+  void on_realized();
+  bool may_maximize() const;
   void on_destroy();
 
   ShellState& shell_;
@@ -118,6 +120,7 @@ class MainWindow {
   std::unique_ptr<ContextMenuFilter> context_menu_filter_;
   std::unique_ptr<GestureZoomBlock> gesture_zoom_block_;
   std::unique_ptr<DropHandler> drop_handler_;
+  std::unique_ptr<ScaleWatch> scale_watch_;
 };
 
 }  // namespace kavru::gtk

@@ -18,7 +18,7 @@ void MainWindow::connect_signals() {
   connect_signal<"window-state-event", &MainWindow::on_window_state>(window_, this);
   connect_signal<"focus-in-event", &MainWindow::on_focus_in>(window_, this);
   connect_signal<"focus-out-event", &MainWindow::on_focus_out>(window_, this);
-  connect_signal<"notify::scale-factor", &MainWindow::on_scale_factor_changed>(window_, this);
+  connect_signal<"realize", &MainWindow::on_realized>(window_, this);
   connect_signal<"destroy", &MainWindow::on_destroy>(window_, this);
 }
 
@@ -85,10 +85,6 @@ gboolean MainWindow::on_focus_in(GdkEvent*) {
 gboolean MainWindow::on_focus_out(GdkEvent*) {
   raise_event("blur", nullptr);
   return FALSE;
-}
-
-void MainWindow::on_scale_factor_changed(GParamSpec*) {
-  raise_event("scale-change", {{"scaleFactor", gtk_widget_get_scale_factor(GTK_WIDGET(window_))}});
 }
 
 }  // namespace kavru::gtk
