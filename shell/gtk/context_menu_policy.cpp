@@ -1,15 +1,12 @@
-// The stock context menu, less every item whose action the window forbids
-// (see policy/context_menu_policy.h).
-#include "policy/context_menu_policy.h"
+#include "shell/gtk/context_menu_policy.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "common/callback_boundary.h"
+#include "policy/context_menu_policy.h"
 #include "shell/gtk/main_window.h"
-#include "shell/gtk/window_behaviours.h"
 
 namespace kavru::gtk {
 
@@ -113,30 +110,30 @@ void add_names_of_items(WebKitContextMenu* menu, nlohmann::json& names) {
   }
 }
 
-// A menu whose filtering failed may still hold refused items: none is shown.
-gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                         gpointer self) {
-  return at_boundary(
-      "context-menu",
-      [&]() -> gboolean {
-        auto& window = *static_cast<MainWindow*>(self);
-        nlohmann::json offered = nlohmann::json::array();
-        filter(menu, offered);
-        if (const auto& observe = window.shell().start.test_observer) {
-          nlohmann::json kept = nlohmann::json::array();
-          add_names_of_items(menu, kept);
-          observe("context-menu", {{"offered", offered}, {"kept", kept}});
-        }
-        // Nothing left to offer: no empty menu pops up.
-        return webkit_context_menu_get_n_items(menu) == 0;
-      },
-      [] { return TRUE; });
-}
-
 }  // namespace
 
-void install_context_menu_filter(MainWindow& window) {
-  g_signal_connect(window.web_view(), "context-menu", G_CALLBACK(on_context_menu), &window);
+std::unique_ptr<ContextMenuFilter> ContextMenuFilter::attach(MainWindow& window) {
+  return std::unique_ptr<ContextMenuFilter>(new ContextMenuFilter(window));
+}
+
+// A menu whose filtering failed may still hold refused items: none is shown.
+ContextMenuFilter::ContextMenuFilter(MainWindow& window)
+    : window_(window), view_signals_(window.web_view(), this) {
+  connect_signal<"context-menu", &ContextMenuFilter::on_context_menu, OnFailure::handled>(
+      window.web_view(), this);
+}
+
+gboolean ContextMenuFilter::on_context_menu(WebKitContextMenu* menu, GdkEvent*,
+                                            WebKitHitTestResult*) {
+  nlohmann::json offered = nlohmann::json::array();
+  filter(menu, offered);
+  if (const auto& observe = window_.shell().start.test_observer) {
+    nlohmann::json kept = nlohmann::json::array();
+    add_names_of_items(menu, kept);
+    observe("context-menu", {{"offered", offered}, {"kept", kept}});
+  }
+  // Nothing left to offer: no empty menu pops up.
+  return webkit_context_menu_get_n_items(menu) == 0;
 }
 
 }  // namespace kavru::gtk

@@ -1,11 +1,7 @@
-// Drags from outside the web view are the window's: it reads their file paths
-// and position and raises the drag window events, and the view never sees
-// them, so the page gets no drag events and a dropped file is never opened.
-// A drag that starts inside the view is the page's own drag and drop and is
-// left to the view.
+#include "shell/gtk/drop_handler.h"
+
 #include "common/callback_boundary.h"
 #include "shell/gtk/main_window.h"
-#include "shell/gtk/window_behaviours.h"
 
 namespace kavru::gtk {
 
@@ -37,45 +33,21 @@ GdkAtom uri_list_target(GdkDragContext* context) {
 
 }  // namespace
 
-DropHandler::DropHandler(MainWindow& window) : window_(window) {
+std::unique_ptr<DropHandler> DropHandler::attach(MainWindow& window) {
+  return std::unique_ptr<DropHandler>(new DropHandler(window));
+}
+
+DropHandler::DropHandler(MainWindow& window)
+    : window_(window), view_signals_(window.web_view(), this) {
   GtkWidget* view = GTK_WIDGET(window.web_view());
-  g_signal_connect(
-      view, "drag-motion",
-      G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int x, int y, guint time, gpointer self) {
-        return at_boundary("drag-motion", [&] {
-          return static_cast<DropHandler*>(self)->on_motion(context, x, y, time);
-        });
-      }),
-      this);
-  g_signal_connect(view, "drag-leave",
-                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, guint, gpointer self) {
-                     at_boundary("drag-leave",
-                                 [&] { static_cast<DropHandler*>(self)->on_leave(context); });
-                   }),
-                   this);
-  g_signal_connect(
-      view, "drag-drop",
-      G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int x, int y, guint time, gpointer self) {
-        return at_boundary("drag-drop", [&] {
-          return static_cast<DropHandler*>(self)->on_drop(context, x, y, time);
-        });
-      }),
-      this);
-  g_signal_connect(view, "drag-data-received",
-                   G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, int x, int y,
-                                  GtkSelectionData* data, guint, guint time, gpointer self) {
-                     at_boundary("drag-data-received", [&] {
-                       static_cast<DropHandler*>(self)->on_data(context, x, y, data, time);
-                     });
-                   }),
-                   this);
+  connect_signal<"drag-motion", &DropHandler::on_motion>(view, this);
+  connect_signal<"drag-leave", &DropHandler::on_leave>(view, this);
+  connect_signal<"drag-drop", &DropHandler::on_drop>(view, this);
+  connect_signal<"drag-data-received", &DropHandler::on_data>(view, this);
 }
 
 DropHandler::~DropHandler() {
   if (pending_leave_) g_source_remove(pending_leave_);
-  if (GtkWidget* view = GTK_WIDGET(window_.web_view())) {
-    g_signal_handlers_disconnect_by_data(view, this);
-  }
 }
 
 bool DropHandler::from_own_view(GdkDragContext* context) const {
@@ -112,8 +84,8 @@ gboolean DropHandler::on_motion(GdkDragContext* context, int x, int y, guint tim
 
 // GTK reports a leave just before every drop, so a leave counts only when no
 // drop follows it in the same turn of the loop.
-gboolean DropHandler::on_leave(GdkDragContext* context) {
-  if (from_own_view(context)) return FALSE;
+void DropHandler::on_leave(GdkDragContext* context, guint) {
+  if (from_own_view(context)) return;
   g_signal_stop_emission_by_name(window_.web_view(), "drag-leave");
   if (!pending_leave_) {
     pending_leave_ = g_idle_add(
@@ -123,7 +95,6 @@ gboolean DropHandler::on_leave(GdkDragContext* context) {
         },
         this);
   }
-  return TRUE;
 }
 
 void DropHandler::finish_leave() {
@@ -150,9 +121,9 @@ gboolean DropHandler::on_drop(GdkDragContext* context, int x, int y, guint time)
   return TRUE;
 }
 
-gboolean DropHandler::on_data(GdkDragContext* context, int, int, GtkSelectionData* data,
-                              guint time) {
-  if (from_own_view(context)) return FALSE;
+void DropHandler::on_data(GdkDragContext* context, int, int, GtkSelectionData* data, guint,
+                          guint time) {
+  if (from_own_view(context)) return;
   g_signal_stop_emission_by_name(window_.web_view(), "drag-data-received");
   nlohmann::json paths = file_paths(data);
   if (dropping_ && data_requested_) {
@@ -169,7 +140,6 @@ gboolean DropHandler::on_data(GdkDragContext* context, int, int, GtkSelectionDat
     data_requested_ = false;
     window_.raise_event("drag-enter", {{"paths", paths}, {"position", position(x_, y_)}});
   }
-  return TRUE;
 }
 
 }  // namespace kavru::gtk

@@ -1,5 +1,5 @@
-// The file chooser of a file input, and the page-side hint that says whether
-// the input asks for folders.
+#include "shell/gtk/file_chooser.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,7 +10,6 @@
 #include "page_scripts/page_scripts.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
-#include "shell/gtk/window_behaviours.h"
 
 namespace kavru::gtk {
 
@@ -39,54 +38,23 @@ void on_file_chooser_response(GtkNativeDialog* dialog, int response, gpointer da
   });
 }
 
-void on_file_input_hint(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
-  at_boundary("the file input hint", [&] {
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_string(value)) return;
-    char* kind = jsc_value_to_string(value);
-    static_cast<MainWindow*>(self)->folder_input_hint() = g_strcmp0(kind, "folders") == 0;
-    g_free(kind);
-  });
-}
-
-// A folder chosen for a folder input is passed as it is: the view walks it
-// and hands the page every file inside.
-gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
-  return at_boundary("run-file-chooser", [&]() -> gboolean {
-    auto& window = *static_cast<MainWindow*>(self);
-    const bool folders = std::exchange(window.folder_input_hint(), false);
-    const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        nullptr, window.window(),
-        folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
-        nullptr);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
-    if (const auto& observe = window.shell().start.test_observer) {
-      observe("file-chooser", {{"folders", folders}, {"multiple", multiple}});
-    }
-    if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
-      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
-    }
-    auto choice = std::make_unique<FileChoice>(
-        FileChoice{GObjectPtr<WebKitFileChooserRequest>::retain(request),
-                   GObjectPtr<GtkFileChooserNative>::adopt(chooser)});
-    g_signal_connect(chooser, "response", G_CALLBACK(on_file_chooser_response), choice.release());
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
-    return TRUE;
-  });
-}
-
 }  // namespace
 
-void install_file_chooser(MainWindow& window) {
+std::unique_ptr<FileChooser> FileChooser::attach(MainWindow& window) {
+  return std::unique_ptr<FileChooser>(new FileChooser(window));
+}
+
+FileChooser::FileChooser(MainWindow& window)
+    : window_(window),
+      view_signals_(window.web_view(), this),
+      content_signals_(webkit_web_view_get_user_content_manager(window.web_view()), this) {
   WebKitWebView* view = window.web_view();
-  g_signal_connect(view, "run-file-chooser", G_CALLBACK(on_run_file_chooser), &window);
+  connect_signal<"run-file-chooser", &FileChooser::on_run_file_chooser>(view, this);
 
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   const std::string handler(kFileInputHandler);
-  g_signal_connect(content, ("script-message-received::" + handler).c_str(),
-                   G_CALLBACK(on_file_input_hint), &window);
+  connect_signal<"script-message-received", &FileChooser::on_file_input_hint>(content, this,
+                                                                              handler.c_str());
   webkit_user_content_manager_register_script_message_handler(content, handler.c_str());
   const std::string hint(file_input_hint_script());
   WebKitUserScript* script =
@@ -94,6 +62,39 @@ void install_file_chooser(MainWindow& window) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+}
+
+void FileChooser::on_file_input_hint(WebKitJavascriptResult* result) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  char* kind = jsc_value_to_string(value);
+  folder_input_hint_ = g_strcmp0(kind, "folders") == 0;
+  g_free(kind);
+}
+
+// A folder chosen for a folder input is passed as it is: the view walks it
+// and hands the page every file inside.
+gboolean FileChooser::on_run_file_chooser(WebKitFileChooserRequest* request) {
+  const bool folders = std::exchange(folder_input_hint_, false);
+  const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      nullptr, window_.window(),
+      folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
+      nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
+  if (const auto& observe = window_.shell().start.test_observer) {
+    observe("file-chooser", {{"folders", folders}, {"multiple", multiple}});
+  }
+  if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+  }
+  auto choice =
+      std::make_unique<FileChoice>(FileChoice{GObjectPtr<WebKitFileChooserRequest>::retain(request),
+                                              GObjectPtr<GtkFileChooserNative>::adopt(chooser)});
+  g_signal_connect(chooser, "response", G_CALLBACK(on_file_chooser_response), choice.release());
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  return TRUE;
 }
 
 }  // namespace kavru::gtk

@@ -47,14 +47,7 @@ DragStart GtkWindowHost::start_dragging(std::string_view label) {
 }
 
 void GtkWindowHost::toggle_maximize(std::string_view label) {
-  MainWindow* found = find(label);
-  GtkWindow* window = found ? found->window() : nullptr;
-  if (!window || !gtk_window_get_resizable(window)) return;
-  if (gtk_window_is_maximized(window)) {
-    gtk_window_unmaximize(window);
-  } else {
-    gtk_window_maximize(window);
-  }
+  if (MainWindow* window = find(label)) window->toggle_maximized();
 }
 
 void GtkWindowHost::print(std::string label, std::function<void(PrintEnd)> done) {

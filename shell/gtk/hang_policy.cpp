@@ -23,13 +23,8 @@ std::unique_ptr<HangGuard> HangGuard::attach(MainWindow& window) {
 }
 
 HangGuard::HangGuard(MainWindow& window) : window_(window), view_signals_(window.web_view(), this) {
-  g_signal_connect(window.web_view(), "notify::is-web-process-responsive",
-                   G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
-                     at_boundary("notify::is-web-process-responsive", [&] {
-                       static_cast<HangGuard*>(self)->on_responsiveness_changed();
-                     });
-                   }),
-                   this);
+  connect_signal<"notify::is-web-process-responsive", &HangGuard::on_responsiveness_changed>(
+      window.web_view(), this);
 }
 
 HangGuard::~HangGuard() {
@@ -37,7 +32,7 @@ HangGuard::~HangGuard() {
   close_question();
 }
 
-void HangGuard::on_responsiveness_changed() {
+void HangGuard::on_responsiveness_changed(GParamSpec*) {
   if (!window_.web_view()) return;
   bool responsive = webkit_web_view_get_is_web_process_responsive(window_.web_view());
   report(responsive ? "responsive" : "unresponsive");
@@ -83,11 +78,7 @@ void HangGuard::show_question() {
   gtk_dialog_set_default_response(GTK_DIALOG(question_), response_wait);
   // The window may go first and take the question with it.
   g_object_add_weak_pointer(G_OBJECT(question_), reinterpret_cast<gpointer*>(&question_));
-  g_signal_connect(question_, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer self) {
-                     at_boundary("the hung page question",
-                                 [&] { static_cast<HangGuard*>(self)->on_response(response); });
-                   }),
-                   this);
+  connect_signal<"response", &HangGuard::on_response>(question_, this);
   gtk_widget_show(question_);
   report("question-shown");
 }

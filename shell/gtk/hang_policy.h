@@ -27,7 +27,7 @@ class HangGuard {
  private:
   explicit HangGuard(MainWindow& window);
 
-  void on_responsiveness_changed();
+  void on_responsiveness_changed(GParamSpec* property);
   void on_timer();
   void on_response(int response);
   void apply(const hang::Actions& actions);

@@ -3,36 +3,32 @@
 // second time. Only then are the menu's shortcuts offered the key. A page
 // that does not answer never hands a key back, so meanwhile the shortcuts see
 // each key first.
-#include "common/callback_boundary.h"
+#include "shell/gtk/key_routing.h"
+
 #include "shell/gtk/main_window.h"
-#include "shell/gtk/window_behaviours.h"
 
 namespace kavru::gtk {
 
-namespace {
-
-gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) {
-  return at_boundary(
-      "key-press-event",
-      [&]() -> gboolean {
-        GtkWindow* window = GTK_WINDOW(widget);
-        if (static_cast<MainWindow*>(self)->keys_to_menu_first() &&
-            gtk_window_activate_key(window, event))
-          return TRUE;
-        if (gtk_window_propagate_key_event(window, event)) return TRUE;
-        if (gtk_window_activate_key(window, event)) return TRUE;
-        gtk_bindings_activate_event(G_OBJECT(window), event);
-        // Never FALSE: the default handler would give the returned key to the web
-        // view again, which returns it again, without end.
-        return TRUE;
-      },
-      [] { return TRUE; });
+std::unique_ptr<KeyRouting> KeyRouting::attach(MainWindow& window) {
+  return std::unique_ptr<KeyRouting>(new KeyRouting(window));
 }
 
-}  // namespace
+// Never "not handled", also when routing failed: the default handler would
+// give the returned key to the web view again, which returns it again,
+// without end.
+KeyRouting::KeyRouting(MainWindow& window)
+    : window_(window), window_signals_(window.window(), this) {
+  connect_signal<"key-press-event", &KeyRouting::on_key_press, OnFailure::handled>(window.window(),
+                                                                                   this);
+}
 
-void install_key_routing(MainWindow& window) {
-  g_signal_connect(window.window(), "key-press-event", G_CALLBACK(on_key_press), &window);
+gboolean KeyRouting::on_key_press(GdkEventKey* event) {
+  GtkWindow* window = window_.window();
+  if (window_.keys_to_menu_first() && gtk_window_activate_key(window, event)) return TRUE;
+  if (gtk_window_propagate_key_event(window, event)) return TRUE;
+  if (gtk_window_activate_key(window, event)) return TRUE;
+  gtk_bindings_activate_event(G_OBJECT(window), event);
+  return TRUE;
 }
 
 }  // namespace kavru::gtk

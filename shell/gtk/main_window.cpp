@@ -2,14 +2,26 @@
 
 #include <utility>
 
-#include "common/callback_boundary.h"
 #include "local_content/start_address.h"
+#include "shell/gtk/activation_filter.h"
 #include "shell/gtk/bridge.h"
+#include "shell/gtk/context_menu_policy.h"
+#include "shell/gtk/drop_handler.h"
+#include "shell/gtk/file_chooser.h"
+#include "shell/gtk/key_routing.h"
 #include "shell/gtk/local_scheme.h"
 #include "shell/gtk/menu.h"
+#include "shell/gtk/navigation_policy.h"
+#include "shell/gtk/offline_policy.h"
 #include "shell/gtk/performance_tuning.h"
+#include "shell/gtk/permission_policy.h"
+#include "shell/gtk/script_dialog_policy.h"
+#include "shell/gtk/side_buttons.h"
+#include "shell/gtk/touch_filter.h"
 #include "shell/gtk/view_test_hooks.h"
-#include "shell/gtk/window_behaviours.h"
+#include "shell/gtk/website_data.h"
+#include "shell/gtk/window_icons.h"
+#include "shell/gtk/window_scale.h"
 #include "shell/label_reservation.h"
 #include "url/origin.h"
 
@@ -25,19 +37,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(ShellState& shell,
 MainWindow::MainWindow(ShellState& shell, const WindowConfig& config)
     : shell_(shell), config_(config), events_(*shell.bridge, config.label) {}
 
-MainWindow::~MainWindow() {
-  drop_handler_.reset();
-  hang_guard_.reset();
-  gesture_zoom_block_.reset();
-  if (window_) {
-    disconnect_all();
-    GtkWidget* window = GTK_WIDGET(std::exchange(window_, nullptr));
-    web_view_ = nullptr;
-    gtk_widget_destroy(window);
-    raise_event("destroyed", nullptr);
-  }
-  labels_.reset();
-}
+MainWindow::~MainWindow() { tear_down(); }
 
 Result<void> MainWindow::build() {
   auto reserved = LabelReservation::reserve(shell_.registry, config_.label);
@@ -79,13 +79,7 @@ Result<void> MainWindow::build() {
   gtk_container_add(GTK_CONTAINER(window_), box);
 
   connect_signals();
-  install_page_policies(*this);
-  install_key_routing(*this);
-  install_activation_filter(*this);
-  install_side_buttons(*this);
-  install_context_menu_filter(*this);
-  gesture_zoom_block_ = GestureZoomBlock::install(GTK_WIDGET(web_view_));
-  if (config_.drag_drop_enabled) drop_handler_ = std::make_unique<DropHandler>(*this);
+  attach_features();
 
   webkit_web_view_load_uri(web_view_, start.c_str());
 
@@ -99,6 +93,54 @@ Result<void> MainWindow::build() {
   }
   gtk_widget_grab_focus(GTK_WIDGET(web_view_));
   return {};
+}
+
+// The activation filter goes before the side buttons, so that it sees every
+// press first.
+void MainWindow::attach_features() {
+  navigation_policy_ = NavigationPolicy::attach(web_view_);
+  script_dialogs_ = ScriptDialogs::attach(web_view_);
+  media_permissions_ = MediaPermissions::attach(web_view_, shell_.start.context->config->pos_url);
+  file_chooser_ = FileChooser::attach(*this);
+  key_routing_ = KeyRouting::attach(*this);
+  activation_clicks_ = ActivationClicks::attach(*this);
+  side_buttons_ = SideButtons::attach(web_view_);
+  context_menu_filter_ = ContextMenuFilter::attach(*this);
+  gesture_zoom_block_ = GestureZoomBlock::attach(GTK_WIDGET(web_view_));
+  if (config_.drag_drop_enabled) drop_handler_ = DropHandler::attach(*this);
+  scale_watch_ = ScaleWatch::attach(*this);
+}
+
+void MainWindow::detach_features() {
+  scale_watch_.reset();
+  drop_handler_.reset();
+  gesture_zoom_block_.reset();
+  context_menu_filter_.reset();
+  side_buttons_.reset();
+  activation_clicks_.reset();
+  key_routing_.reset();
+  file_chooser_.reset();
+  media_permissions_.reset();
+  script_dialogs_.reset();
+  navigation_policy_.reset();
+  theme_follower_.reset();
+  hang_guard_.reset();
+  offline_fallback_.reset();
+}
+
+// From the destructor, or when GTK destroys the window (its close button,
+// Close Window, Quit): whichever comes first does it all, and the other
+// finds nothing left to do.
+void MainWindow::tear_down() {
+  detach_features();
+  if (!window_) return;
+  disconnect_all();
+  GtkWidget* window = GTK_WIDGET(std::exchange(window_, nullptr));
+  web_view_ = nullptr;
+  labels_.reset();
+  raise_event("destroyed", nullptr);
+  // Does nothing when GTK is destroying the window already.
+  gtk_widget_destroy(window);
 }
 
 void MainWindow::flush_website_data() {
@@ -139,23 +181,14 @@ void MainWindow::toggle_full_screen() {
 }
 
 void MainWindow::toggle_maximized() {
-  if (!window_) return;
-  if (maximized_) {
+  if (!window_ || !may_maximize()) return;
+  if (gtk_window_is_maximized(window_)) {
     gtk_window_unmaximize(window_);
   } else {
     gtk_window_maximize(window_);
   }
 }
 
-void MainWindow::on_destroy() {
-  drop_handler_.reset();
-  hang_guard_.reset();
-  gesture_zoom_block_.reset();
-  disconnect_all();
-  window_ = nullptr;
-  web_view_ = nullptr;
-  labels_.reset();
-  raise_event("destroyed", nullptr);
-}
+void MainWindow::on_destroy() { tear_down(); }
 
 }  // namespace kavru::gtk

@@ -14,28 +14,30 @@
 
 #include "common/result.h"
 #include "config/window_config.h"
-#include "policy/activation_filter.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/hang_policy.h"
-#include "shell/gtk/offline_policy.h"
 #include "shell/gtk/shell_state.h"
 #include "shell/gtk/theme_policy.h"
-#include "shell/gtk/touch_filter.h"
 #include "shell/label_reservation.h"
 #include "shell/window_events.h"
 
 namespace kavru::gtk {
 
+class ActivationClicks;
+class ContextMenuFilter;
 class DropHandler;
+class FileChooser;
+class GestureZoomBlock;
+class KeyRouting;
+class MediaPermissions;
+class NavigationPolicy;
+class OfflineFallback;
+class ScaleWatch;
+class ScriptDialogs;
+class SideButtons;
 
-// What the side buttons need to remember between a press and its release.
-struct SideButtonState {
-  unsigned held_mask = 0;  // DOM `buttons` bits of the side buttons held now
-  unsigned last_button = 0;
-  guint32 last_press_time = 0;
-  int click_count = 0;
-};
-
+// Each of the window's features is an object attached to it that owns its
+// state and its signal connections, and disconnects them when it goes.
 class MainWindow {
  public:
   // Creates the window and its web view and starts loading the start address.
@@ -49,10 +51,6 @@ class MainWindow {
   GtkWindow* window() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }
   ShellState& shell() const { return shell_; }
-  SideButtonState& side_buttons() { return side_buttons_; }
-  activation::ActivationFilter& activation_filter() { return activation_filter_; }
-  // Whether the file input the page opened last asks for folders.
-  bool& folder_input_hint() { return folder_input_hint_; }
 
   // Runs `script` in the main frame; queued until the first page commits.
   void evaluate_script(std::string script);
@@ -73,20 +71,29 @@ class MainWindow {
   // Asks the window to close, as its close button does.
   void request_close();
   void toggle_full_screen();
+  // Maximises the window, or restores it, where the window options let it
+  // be maximised: the menu's Zoom and a page's request go through here.
   void toggle_maximized();
 
  private:
   MainWindow(ShellState& shell, const WindowConfig& config);
   Result<void> build();
   void apply_window_options(int menu_bar_height);
+  void attach_features();
+  void detach_features();
   void connect_signals();
   void disconnect_all();
+  void tear_down();
   void on_load_changed(WebKitLoadEvent event);
   void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
-  gboolean on_delete();
-  void on_configure(const GdkEventConfigure& event);
-  void on_content_allocated(int width, int height);
-  gboolean on_window_state(const GdkEventWindowState& event);
+  gboolean on_delete(GdkEvent* event);
+  gboolean on_configure(GdkEventConfigure* event);
+  void on_content_allocated(GdkRectangle* allocation);
+  gboolean on_window_state(GdkEventWindowState* event);
+  gboolean on_focus_in(GdkEvent* event);
+  gboolean on_focus_out(GdkEvent* event);
+  void on_realized();
+  bool may_maximize() const;
   void on_destroy();
 
   ShellState& shell_;
@@ -94,20 +101,27 @@ class MainWindow {
   GtkWindow* window_ = nullptr;        // owned by GTK's toplevel list
   WebKitWebView* web_view_ = nullptr;  // owned by the window
   GObjectPtr<WebKitWebContext> web_context_;
-  std::unique_ptr<DropHandler> drop_handler_;
   std::optional<LabelReservation> labels_;
   bool committed_ = false;
   bool full_screen_ = false;
-  bool maximized_ = false;
   WindowEvents events_;
   std::vector<std::string> pending_scripts_;
-  SideButtonState side_buttons_;
-  activation::ActivationFilter activation_filter_;
-  bool folder_input_hint_ = false;
+  bool reload_after_termination_ = false;
+
+  // The features, in the order they are attached; detached in reverse.
   std::unique_ptr<OfflineFallback> offline_fallback_;
   std::unique_ptr<HangGuard> hang_guard_;
+  std::unique_ptr<NavigationPolicy> navigation_policy_;
+  std::unique_ptr<ScriptDialogs> script_dialogs_;
+  std::unique_ptr<MediaPermissions> media_permissions_;
+  std::unique_ptr<FileChooser> file_chooser_;
+  std::unique_ptr<KeyRouting> key_routing_;
+  std::unique_ptr<ActivationClicks> activation_clicks_;
+  std::unique_ptr<SideButtons> side_buttons_;
+  std::unique_ptr<ContextMenuFilter> context_menu_filter_;
   std::unique_ptr<GestureZoomBlock> gesture_zoom_block_;
-  bool reload_after_termination_ = false;
+  std::unique_ptr<DropHandler> drop_handler_;
+  std::unique_ptr<ScaleWatch> scale_watch_;
   std::unique_ptr<ThemeFollower> theme_follower_;
 };
 

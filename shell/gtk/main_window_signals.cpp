@@ -1,81 +1,25 @@
 // What the main window does when its window or web view reports something.
 #include "common/callback_boundary.h"
 #include "shell/gtk/main_window.h"
+#include "shell/gtk/signal_connection.h"
 
 namespace kavru::gtk {
 
+// The view's "close" (a page's window.close(), also one an inner frame calls
+// on the top window) is left unanswered on purpose: only the cashier closes
+// the till's window, with the close button, Close Window or Quit. A page that
+// closed it would leave the till without its sales screen.
 void MainWindow::connect_signals() {
-  g_signal_connect(web_view_, "load-changed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     at_boundary("load-changed",
-                                 [&] { static_cast<MainWindow*>(self)->on_load_changed(event); });
-                   }),
-                   this);
-  g_signal_connect(
-      web_view_, "web-process-terminated",
-      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
-        at_boundary("web-process-terminated",
-                    [&] { static_cast<MainWindow*>(self)->on_web_process_terminated(reason); });
-      }),
-      this);
-  // The view's "close" (a page's window.close(), also one an inner frame
-  // calls on the top window) is left unanswered on purpose: only the cashier
-  // closes the till's window, with the close button, Close Window or Quit. A
-  // page that closed it would leave the till without its sales screen.
-  g_signal_connect(
-      window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-        return at_boundary("delete-event",
-                           [&] { return static_cast<MainWindow*>(self)->on_delete(); });
-      }),
-      this);
-  g_signal_connect(window_, "configure-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* event, gpointer self) -> gboolean {
-                     at_boundary("configure-event",
-                                 [&] { static_cast<MainWindow*>(self)->on_configure(*event); });
-                     return FALSE;
-                   }),
-                   this);
-  g_signal_connect(web_view_, "size-allocate",
-                   G_CALLBACK(+[](GtkWidget*, GdkRectangle* allocation, gpointer self) {
-                     at_boundary("size-allocate", [&] {
-                       static_cast<MainWindow*>(self)->on_content_allocated(allocation->width,
-                                                                            allocation->height);
-                     });
-                   }),
-                   this);
-  g_signal_connect(window_, "window-state-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer self) {
-                     return at_boundary("window-state-event", [&] {
-                       return static_cast<MainWindow*>(self)->on_window_state(*event);
-                     });
-                   }),
-                   this);
-  g_signal_connect(
-      window_, "focus-in-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-        at_boundary("focus-in-event",
-                    [&] { static_cast<MainWindow*>(self)->raise_event("focus", nullptr); });
-        return FALSE;
-      }),
-      this);
-  g_signal_connect(
-      window_, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-        at_boundary("focus-out-event",
-                    [&] { static_cast<MainWindow*>(self)->raise_event("blur", nullptr); });
-        return FALSE;
-      }),
-      this);
-  g_signal_connect(
-      window_, "notify::scale-factor", G_CALLBACK(+[](GObject* window, GParamSpec*, gpointer self) {
-        at_boundary("notify::scale-factor", [&] {
-          static_cast<MainWindow*>(self)->raise_event(
-              "scale-change", {{"scaleFactor", gtk_widget_get_scale_factor(GTK_WIDGET(window))}});
-        });
-      }),
-      this);
-  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                     at_boundary("destroy", [&] { static_cast<MainWindow*>(self)->on_destroy(); });
-                   }),
-                   this);
+  connect_signal<"load-changed", &MainWindow::on_load_changed>(web_view_, this);
+  connect_signal<"web-process-terminated", &MainWindow::on_web_process_terminated>(web_view_, this);
+  connect_signal<"delete-event", &MainWindow::on_delete>(window_, this);
+  connect_signal<"configure-event", &MainWindow::on_configure>(window_, this);
+  connect_signal<"size-allocate", &MainWindow::on_content_allocated>(web_view_, this);
+  connect_signal<"window-state-event", &MainWindow::on_window_state>(window_, this);
+  connect_signal<"focus-in-event", &MainWindow::on_focus_in>(window_, this);
+  connect_signal<"focus-out-event", &MainWindow::on_focus_out>(window_, this);
+  connect_signal<"realize", &MainWindow::on_realized>(window_, this);
+  connect_signal<"destroy", &MainWindow::on_destroy>(window_, this);
 }
 
 void MainWindow::disconnect_all() {
@@ -112,20 +56,34 @@ void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason rea
 
 // No page can register a close-requested listener with this program's access
 // table, so nothing holds the close back: the window goes at once.
-gboolean MainWindow::on_delete() {
+gboolean MainWindow::on_delete(GdkEvent*) {
   raise_event("close-requested", nullptr);
   gtk_widget_destroy(GTK_WIDGET(window_));
   return TRUE;
 }
 
-void MainWindow::on_configure(const GdkEventConfigure& event) { events_.moved(event.x, event.y); }
+gboolean MainWindow::on_configure(GdkEventConfigure* event) {
+  events_.moved(event->x, event->y);
+  return FALSE;
+}
 
 // The content is the web view, so its allocation is the content size.
-void MainWindow::on_content_allocated(int width, int height) { events_.resized(width, height); }
+void MainWindow::on_content_allocated(GdkRectangle* allocation) {
+  events_.resized(allocation->width, allocation->height);
+}
 
-gboolean MainWindow::on_window_state(const GdkEventWindowState& event) {
-  full_screen_ = (event.new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-  maximized_ = (event.new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+gboolean MainWindow::on_window_state(GdkEventWindowState* event) {
+  full_screen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+gboolean MainWindow::on_focus_in(GdkEvent*) {
+  raise_event("focus", nullptr);
+  return FALSE;
+}
+
+gboolean MainWindow::on_focus_out(GdkEvent*) {
+  raise_event("blur", nullptr);
   return FALSE;
 }
 

@@ -1,10 +1,8 @@
 // Where the page may go: navigation stays in the window, nothing opens a
 // second window or downloads.
-#include <cstring>
+#include "shell/gtk/navigation_policy.h"
 
-#include "common/callback_boundary.h"
-#include "shell/gtk/main_window.h"
-#include "shell/gtk/window_behaviours.h"
+#include <cstring>
 
 namespace kavru::gtk {
 
@@ -22,65 +20,60 @@ bool is_attachment(WebKitURIResponse* response) {
   return attachment;
 }
 
+}  // namespace
+
+std::unique_ptr<NavigationPolicy> NavigationPolicy::attach(WebKitWebView* view) {
+  return std::unique_ptr<NavigationPolicy>(new NavigationPolicy(view));
+}
+
+NavigationPolicy::NavigationPolicy(WebKitWebView* view) : view_(view), view_signals_(view, this) {
+  connect_signal<"decide-policy", &NavigationPolicy::on_decide_policy>(view, this);
+  connect_signal<"create", &NavigationPolicy::on_create>(view, this);
+}
+
 // A file dropped onto a view opens it through a navigation to file://. Drops
 // never reach the view, but a file address is refused all the same unless it
 // is where the window started.
-bool is_refused_file_navigation(MainWindow& window, WebKitNavigationPolicyDecision* decision) {
+bool NavigationPolicy::is_refused_file_navigation(WebKitNavigationPolicyDecision* decision) const {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(decision);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!uri || g_ascii_strncasecmp(uri, "file:", 5) != 0) return false;
-  const char* current = webkit_web_view_get_uri(window.web_view());
+  const char* current = webkit_web_view_get_uri(view_);
   return !(current && g_ascii_strncasecmp(current, "file:", 5) == 0);
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer self) {
-  return at_boundary("decide-policy", [&]() -> gboolean {
-    auto& window = *static_cast<MainWindow*>(self);
-    switch (type) {
-      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-        if (is_refused_file_navigation(window, WEBKIT_NAVIGATION_POLICY_DECISION(decision))) {
-          webkit_policy_decision_ignore(decision);
-        } else {
-          webkit_policy_decision_use(decision);
-        }
-        return TRUE;
-      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+gboolean NavigationPolicy::on_decide_policy(WebKitPolicyDecision* decision,
+                                            WebKitPolicyDecisionType type) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+      if (is_refused_file_navigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision))) {
         webkit_policy_decision_ignore(decision);
-        return TRUE;
-      case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-        auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        bool displayable =
-            webkit_response_policy_decision_is_mime_type_supported(response_decision) &&
-            !is_attachment(webkit_response_policy_decision_get_response(response_decision));
-        if (displayable) {
-          webkit_policy_decision_use(decision);
-        } else {
-          webkit_policy_decision_ignore(decision);  // the current page stays
-        }
-        return TRUE;
+      } else {
+        webkit_policy_decision_use(decision);
       }
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      bool displayable =
+          webkit_response_policy_decision_is_mime_type_supported(response_decision) &&
+          !is_attachment(webkit_response_policy_decision_get_response(response_decision));
+      if (displayable) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);  // the current page stays
+      }
+      return TRUE;
     }
-    return FALSE;
-  });
+  }
+  return FALSE;
 }
 
 // Answering "create" with no view means no window opens and window.open()
 // yields null.
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
-  return at_boundary("create", []() -> GtkWidget* { return nullptr; });
-}
-
-}  // namespace
-
-void install_page_policies(MainWindow& window) {
-  WebKitWebView* view = window.web_view();
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
-  g_signal_connect(view, "create", G_CALLBACK(on_create), &window);
-  install_script_dialogs(window);
-  install_media_permissions(window);
-  install_file_chooser(window);
-}
+GtkWidget* NavigationPolicy::on_create(WebKitNavigationAction*) { return nullptr; }
 
 }  // namespace kavru::gtk

@@ -110,35 +110,11 @@ OfflineFallback::OfflineFallback(WebKitWebView* view, std::string pos_origin)
       monitor_signals_(g_network_monitor_get_default(), this) {
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   g_socket_client_set_timeout(socket_client_.get(), kProbeTimeoutSeconds);
-  g_signal_connect(
-      view_, "load-failed",
-      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
-        return at_boundary("load-failed", [&] {
-          return static_cast<OfflineFallback*>(self)->on_load_failed(uri, error);
-        });
-      }),
-      this);
-  g_signal_connect(view_, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
-                                  WebKitPolicyDecisionType type, gpointer self) {
-                     return at_boundary("decide-policy", [&] {
-                       return static_cast<OfflineFallback*>(self)->on_decide_policy(decision, type);
-                     });
-                   }),
-                   this);
-  g_signal_connect(
-      view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-        at_boundary("load-changed",
-                    [&] { static_cast<OfflineFallback*>(self)->on_load_changed(event); });
-      }),
-      this);
-  g_signal_connect(g_network_monitor_get_default(), "network-changed",
-                   G_CALLBACK(+[](GNetworkMonitor*, gboolean available, gpointer self) {
-                     at_boundary("network-changed", [&] {
-                       static_cast<OfflineFallback*>(self)->on_network_changed(available);
-                     });
-                   }),
-                   this);
+  connect_signal<"load-failed", &OfflineFallback::on_load_failed>(view_, this);
+  connect_signal<"decide-policy", &OfflineFallback::on_decide_policy>(view_, this);
+  connect_signal<"load-changed", &OfflineFallback::on_load_changed>(view_, this);
+  connect_signal<"network-changed", &OfflineFallback::on_network_changed>(
+      g_network_monitor_get_default(), this);
 }
 
 OfflineFallback::~OfflineFallback() {
@@ -146,7 +122,7 @@ OfflineFallback::~OfflineFallback() {
   if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
 
-gboolean OfflineFallback::on_load_failed(const char* uri, const GError* error) {
+gboolean OfflineFallback::on_load_failed(WebKitLoadEvent, const char* uri, const GError* error) {
   auto [response, actions] = state_.on_load_failed(uri ? uri : "", load_error_of(error));
   apply(actions);
   return response == offline::FailureResponse::show_offline_page;

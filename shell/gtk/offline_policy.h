@@ -28,7 +28,7 @@ class OfflineFallback {
  private:
   OfflineFallback(WebKitWebView* view, std::string pos_origin);
 
-  gboolean on_load_failed(const char* uri, const GError* error);
+  gboolean on_load_failed(WebKitLoadEvent event, const char* uri, const GError* error);
   gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void on_load_changed(WebKitLoadEvent event);
   void on_network_changed(gboolean available);

@@ -2,10 +2,9 @@
 // policy/permission_policy.h) without asking.
 #include "policy/permission_policy.h"
 
-#include "common/callback_boundary.h"
-#include "config/app_config.h"
-#include "shell/gtk/main_window.h"
-#include "shell/gtk/window_behaviours.h"
+#include <utility>
+
+#include "shell/gtk/permission_policy.h"
 
 namespace kavru::gtk {
 
@@ -20,35 +19,36 @@ permission::Kind kind_of(WebKitPermissionRequest* request) {
              : permission::Kind::camera_or_microphone;
 }
 
-gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
-                               gpointer window) {
-  return at_boundary(
-      "permission-request",
-      [&]() -> gboolean {
-        const char* page_uri = webkit_web_view_get_uri(view);
-        const std::string& pos_url =
-            static_cast<MainWindow*>(window)->shell().start.context->config->pos_url;
-        switch (permission::answer(kind_of(request), page_uri ? page_uri : "", pos_url)) {
-          case permission::Answer::allow:
-            webkit_permission_request_allow(request);
-            break;
-          case permission::Answer::deny:
-            webkit_permission_request_deny(request);
-            break;
-        }
-        return TRUE;
-      },
-      [&] {
-        webkit_permission_request_deny(request);
-        return TRUE;
-      });
-}
-
 }  // namespace
 
-void install_media_permissions(MainWindow& window) {
-  g_signal_connect(window.web_view(), "permission-request", G_CALLBACK(on_permission_request),
-                   &window);
+std::unique_ptr<MediaPermissions> MediaPermissions::attach(WebKitWebView* view,
+                                                           std::string pos_url) {
+  return std::unique_ptr<MediaPermissions>(new MediaPermissions(view, std::move(pos_url)));
+}
+
+// A request whose answer failed is refused.
+MediaPermissions::MediaPermissions(WebKitWebView* view, std::string pos_url)
+    : view_(view), pos_url_(std::move(pos_url)), view_signals_(view, this) {
+  connect_signal<"permission-request", &MediaPermissions::on_permission_request,
+                 &MediaPermissions::deny>(view, this);
+}
+
+gboolean MediaPermissions::on_permission_request(WebKitPermissionRequest* request) {
+  const char* page_uri = webkit_web_view_get_uri(view_);
+  switch (permission::answer(kind_of(request), page_uri ? page_uri : "", pos_url_)) {
+    case permission::Answer::allow:
+      webkit_permission_request_allow(request);
+      break;
+    case permission::Answer::deny:
+      webkit_permission_request_deny(request);
+      break;
+  }
+  return TRUE;
+}
+
+gboolean MediaPermissions::deny(WebKitPermissionRequest* request) {
+  webkit_permission_request_deny(request);
+  return TRUE;
 }
 
 }  // namespace kavru::gtk

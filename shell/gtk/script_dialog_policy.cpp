@@ -2,9 +2,7 @@
 // policy says (see policy/script_dialog_policy.h).
 #include "policy/script_dialog_policy.h"
 
-#include "common/callback_boundary.h"
-#include "shell/gtk/main_window.h"
-#include "shell/gtk/window_behaviours.h"
+#include "shell/gtk/script_dialog_policy.h"
 
 namespace kavru::gtk {
 
@@ -47,23 +45,22 @@ void give(WebKitScriptDialog* dialog, Kind kind, Answer answer) {
   }
 }
 
-// Handled in every case, also when answering failed: WebKit's own handler
-// would open a dialog of its own.
-gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
-  return at_boundary(
-      "script-dialog",
-      [&]() -> gboolean {
-        const Kind kind = kind_of(dialog);
-        give(dialog, kind, script_dialog::answer(kind));
-        return TRUE;
-      },
-      [] { return TRUE; });
-}
-
 }  // namespace
 
-void install_script_dialogs(MainWindow& window) {
-  g_signal_connect(window.web_view(), "script-dialog", G_CALLBACK(on_script_dialog), &window);
+std::unique_ptr<ScriptDialogs> ScriptDialogs::attach(WebKitWebView* view) {
+  return std::unique_ptr<ScriptDialogs>(new ScriptDialogs(view));
+}
+
+// Handled in every case, also when answering failed: WebKit's own handler
+// would open a dialog of its own.
+ScriptDialogs::ScriptDialogs(WebKitWebView* view) : view_signals_(view, this) {
+  connect_signal<"script-dialog", &ScriptDialogs::on_script_dialog, OnFailure::handled>(view, this);
+}
+
+gboolean ScriptDialogs::on_script_dialog(WebKitScriptDialog* dialog) {
+  const Kind kind = kind_of(dialog);
+  give(dialog, kind, script_dialog::answer(kind));
+  return TRUE;
 }
 
 }  // namespace kavru::gtk

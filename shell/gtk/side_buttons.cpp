@@ -1,12 +1,12 @@
-// The back and forward side buttons never reach the web view: the page gets a
-// synthetic mouse event for each press and release instead.
+#include "shell/gtk/side_buttons.h"
+
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 
-#include "common/callback_boundary.h"
 #include "page_scripts/page_scripts.h"
-#include "shell/gtk/main_window.h"
-#include "shell/gtk/window_behaviours.h"
 
 namespace kavru::gtk {
 
@@ -24,24 +24,35 @@ unsigned held_buttons(guint state) {
   return buttons;
 }
 
-int click_count_for_press(SideButtonState& state, const GdkEventButton& event) {
-  int double_click_time = 400;
-  g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &double_click_time, nullptr);
-  bool repeated = event.button == state.last_button &&
-                  event.time - state.last_press_time <= static_cast<guint32>(double_click_time);
-  state.click_count = repeated ? state.click_count + 1 : 1;
-  state.last_button = event.button;
-  state.last_press_time = event.time;
-  return state.click_count;
+}  // namespace
+
+std::unique_ptr<SideButtons> SideButtons::attach(WebKitWebView* view) {
+  return std::unique_ptr<SideButtons>(new SideButtons(view));
 }
 
-void dispatch(MainWindow& window, const GdkEventButton& event, bool press) {
-  SideButtonState& state = window.side_buttons();
-  const unsigned bit = event.button == kBackButton ? 8 : 16;
-  int click_count = press ? click_count_for_press(state, event) : std::max(state.click_count, 1);
-  state.held_mask = press ? (state.held_mask | bit) : (state.held_mask & ~bit);
+SideButtons::SideButtons(WebKitWebView* view) : view_(view), view_signals_(view, this) {
+  connect_signal<"button-press-event", &SideButtons::on_button>(view, this);
+  connect_signal<"button-release-event", &SideButtons::on_button>(view, this);
+}
 
-  double zoom = webkit_web_view_get_zoom_level(window.web_view());
+int SideButtons::click_count_for_press(const GdkEventButton& event) {
+  int double_click_time = 400;
+  g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &double_click_time, nullptr);
+  bool repeated = event.button == last_button_ &&
+                  event.time - last_press_time_ <= static_cast<guint32>(double_click_time);
+  click_count_ = repeated ? click_count_ + 1 : 1;
+  last_button_ = event.button;
+  last_press_time_ = event.time;
+  return click_count_;
+}
+
+void SideButtons::dispatch(const GdkEventButton& event, Edge edge) {
+  const bool press = edge == Edge::press;
+  const unsigned bit = event.button == kBackButton ? 8 : 16;
+  int click_count = press ? click_count_for_press(event) : std::max(click_count_, 1);
+  held_mask_ = press ? (held_mask_ | bit) : (held_mask_ & ~bit);
+
+  double zoom = webkit_web_view_get_zoom_level(view_);
   if (zoom <= 0) zoom = 1;
   auto page_coordinate = [zoom](double value) {
     return std::max(0L, std::lround(std::floor(value / zoom)));
@@ -49,7 +60,7 @@ void dispatch(MainWindow& window, const GdkEventButton& event, bool press) {
   nlohmann::json detail = {
       {"type", press ? "mousedown" : "mouseup"},
       {"button", event.button == kBackButton ? 3 : 4},
-      {"buttons", held_buttons(event.state) | state.held_mask},
+      {"buttons", held_buttons(event.state) | held_mask_},
       {"x", page_coordinate(event.x)},
       {"y", page_coordinate(event.y)},
       {"clickCount", click_count},
@@ -64,27 +75,17 @@ void dispatch(MainWindow& window, const GdkEventButton& event, bool press) {
   g_variant_dict_insert(&arguments, "detail", "s", json.c_str());
   const std::string_view body = side_button_event_script();
   webkit_web_view_call_async_javascript_function(
-      window.web_view(), body.data(), static_cast<gssize>(body.size()),
-      g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+      view_, body.data(), static_cast<gssize>(body.size()), g_variant_dict_end(&arguments), nullptr,
+      nullptr, nullptr, nullptr, nullptr);
 }
 
-gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer self) {
-  return at_boundary("button-press-event", [&]() -> gboolean {
-    if (event->button != kBackButton && event->button != kForwardButton) return FALSE;
-    auto& window = *static_cast<MainWindow*>(self);
-    // GDK follows a second quick press with a double-press event of its own;
-    // the press itself was already dispatched, so that one is only swallowed.
-    if (event->type == GDK_BUTTON_PRESS) dispatch(window, *event, true);
-    if (event->type == GDK_BUTTON_RELEASE) dispatch(window, *event, false);
-    return TRUE;
-  });
-}
-
-}  // namespace
-
-void install_side_buttons(MainWindow& window) {
-  g_signal_connect(window.web_view(), "button-press-event", G_CALLBACK(on_button), &window);
-  g_signal_connect(window.web_view(), "button-release-event", G_CALLBACK(on_button), &window);
+gboolean SideButtons::on_button(GdkEventButton* event) {
+  if (event->button != kBackButton && event->button != kForwardButton) return FALSE;
+  // GDK follows a second quick press with a double-press event of its own;
+  // the press itself was already dispatched, so that one is only swallowed.
+  if (event->type == GDK_BUTTON_PRESS) dispatch(*event, Edge::press);
+  if (event->type == GDK_BUTTON_RELEASE) dispatch(*event, Edge::release);
+  return TRUE;
 }
 
 }  // namespace kavru::gtk

@@ -28,7 +28,7 @@ bool is_touch(GdkEventType type) {
 
 }  // namespace
 
-std::unique_ptr<GestureZoomBlock> GestureZoomBlock::install(GtkWidget* view) {
+std::unique_ptr<GestureZoomBlock> GestureZoomBlock::attach(GtkWidget* view) {
   return std::unique_ptr<GestureZoomBlock>(new GestureZoomBlock(view));
 }
 

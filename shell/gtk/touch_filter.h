@@ -16,7 +16,7 @@ namespace kavru::gtk {
 class GestureZoomBlock {
  public:
   // Filters the events of `view` until the result goes; one at a time.
-  static std::unique_ptr<GestureZoomBlock> install(GtkWidget* view);
+  static std::unique_ptr<GestureZoomBlock> attach(GtkWidget* view);
   ~GestureZoomBlock();
   GestureZoomBlock(const GestureZoomBlock&) = delete;
   GestureZoomBlock& operator=(const GestureZoomBlock&) = delete;

@@ -1,9 +1,8 @@
-// Where the web view keeps website data, and the settings no window option
-// decides.
+#include "shell/gtk/website_data.h"
+
 #include <string>
 
 #include "common/callback_boundary.h"
-#include "shell/gtk/window_behaviours.h"
 
 namespace kavru::gtk {
 

@@ -92,6 +92,18 @@ class WindowTest(unittest.TestCase):
                              else self.server.origin + target)
         self.assertEqual(xdotool("getwindowname", self.window).strip(), "Kavru POS")
 
+    def test_a_web_page_cannot_open_a_local_file(self):
+        # The file is there; only the address is refused. The later
+        # navigation runs only while the page is still the one shown.
+        page(self.server, "location.href = 'file:///etc/hostname'; "
+                          "setTimeout(() => location.href = '/shell/other.html?after', 1500); "
+                          "return 0")
+        loaded = self.server.wait_beacon("loaded")
+        self.assertEqual(loaded["href"], self.server.origin + "/shell/other.html?after")
+        self.assertEqual([line for line in probe_lines(self.app)
+                          if line["uri"].startswith("file:")], [])
+        self.assertIsNone(self.app.proc.poll(), "the program runs")
+
     def test_downloads_never_start_and_undisplayable_responses_leave_the_page(self):
         failed_before = []
         downloads = os.path.join(self.app.home, "Downloads")
