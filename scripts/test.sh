@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds everything and runs all tests (unit tests
-# and the end-to-end tests in a real window under Xvfb), then the unit tests
-# under ASan and UBSan and every fuzz target for a short time.
+# Installs what is missing, lints the scripts put into pages, builds everything
+# and runs all tests (unit tests and the end-to-end tests in a real window under
+# Xvfb), then the unit tests under ASan and UBSan and every fuzz target for a
+# short time.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/lint-js.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 (cd build && ctest --output-on-failure -j"$(nproc)")
