@@ -80,6 +80,13 @@ module.exports = [
     rules: { strict: 'off' },
   },
   {
+    // The local pages' scripts are served byte for byte as the pages were
+    // written (the unit tests pin the retry script's one line); they declare
+    // nothing and run in sloppy mode.
+    files: ['dist/**/*.js'],
+    rules: { strict: 'off' },
+  },
+  {
     // The body of a function called with the press as its `detail` argument.
     files: ['page_scripts/js/side_button_event.js'],
     languageOptions: { globals: { detail: 'readonly' } },

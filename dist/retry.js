@@ -1,1 +1,1 @@
-document.getElementById("retry").addEventListener("click", function () { 'use strict'; location.reload(); });
+document.getElementById("retry").addEventListener("click", function () { location.reload(); });
