@@ -19,7 +19,7 @@ using namespace kavru;
 // capability table, asset table), as the context-creation thread builds it.
 void BM_AssembleContext(benchmark::State& state) {
   for (auto _ : state) {
-    AppContext context = assemble_context(compiled_asset_table());
+    AppContext context = assemble_context(compiled_asset_table(), {});
     benchmark::DoNotOptimize(context);
   }
 }
