@@ -8,13 +8,17 @@
 
 namespace kavru {
 
+// The assembly itself is shallow: its deepest part is compiling the URL
+// patterns of remote grants (none in the shipped table; a test program adds
+// some), whose std::regex compiler recurses per term, and a pattern at the
+// kUrlPattern* limits (2 KiB of pattern, some 680 groups) needs under 128 KiB
+// of stack. The size is set rather than inherited so that no grant at those
+// limits can fail on the limit the process was started with (ulimit -s, a
+// caller's small thread, a C library with small thread stacks); 8 MiB is the
+// usual main-thread stack, so whatever builds there builds here too.
 inline constexpr std::size_t kContextThreadStackSize = 8 * 1024 * 1024;
 
 // Starts the context-creation thread, waits for it and returns its result.
-// The stack size is set rather than inherited so that building the
-// configuration and tables never depends on the limit the process was started
-// with (ulimit -s, or a caller's small thread); 8 MiB is the usual main-thread
-// stack, so whatever builds there builds here too.
 Result<AppContext> assemble_context_on_thread(const AssetTable& assets, const TestOptions& options);
 
 }  // namespace kavru

@@ -1,21 +1,27 @@
 """Shared pieces of the benchmark scripts: the loopback page server, the
-process tree of a launched command and what it costs (PSS, RSS, CPU)."""
+process tree of a launched command and what it costs (PSS, RSS, CPU). Finding
+and ending processes, their memory and the folders of a run are the
+end-to-end harness's own (tests/e2e/processes.py and launch.py)."""
 import http.server
 import json
 import os
 import queue
 import shutil
-import signal
 import socketserver
 import statistics
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+import launch  # noqa: E402
+import processes  # noqa: E402
+
 PAGE_DIR = os.path.join(HERE, "page")
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 CONTENT_TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
@@ -127,35 +133,10 @@ class PageServer:
 
 # -- process tree ------------------------------------------------------------
 
-def _stat(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        data = f.read()
-    # The command name may hold spaces and parentheses: split after the last ')'.
-    name = data[data.index("(") + 1:data.rindex(")")]
-    fields = data[data.rindex(")") + 2:].split()
-    return {"name": name, "ppid": int(fields[1]), "sid": int(fields[3]),
-            "cpu_ticks": sum(int(x) for x in fields[11:15])}  # utime stime cutime cstime
-
-
 def process_tree(root):
-    """The root and every process that descends from it by ppid or shares its
-    session (the root leads its own session), as {pid: stat}."""
-    stats = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                stats[int(entry)] = _stat(int(entry))
-            except (OSError, ValueError):
-                pass
-    tree = {pid: s for pid, s in stats.items() if pid == root or s["sid"] == root}
-    grew = True
-    while grew:
-        grew = False
-        for pid, s in stats.items():
-            if pid not in tree and s["ppid"] in tree:
-                tree[pid] = s
-                grew = True
-    return tree
+    """The root and every process that descends from it or shares its session
+    (the root leads its own session), as {pid: processes.stat}."""
+    return processes.stats(processes.tree(roots=[root], sessions=[root]))
 
 
 def cpu_seconds(tree):
@@ -168,17 +149,10 @@ def memory_kib(tree):
     map; PSS does, as shared pages are divided among all their mappers."""
     pss = rss = uss = 0
     for pid in tree:
-        try:
-            with open("/proc/%d/smaps_rollup" % pid) as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        pss += int(line.split()[1])
-                    elif line.startswith("Rss:"):
-                        rss += int(line.split()[1])
-                    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
-                        uss += int(line.split()[1])
-        except OSError:
-            pass
+        rollup = processes.smaps_rollup(pid)
+        pss += rollup.get("Pss", 0)
+        rss += rollup.get("Rss", 0)
+        uss += rollup.get("Private_Clean", 0) + rollup.get("Private_Dirty", 0)
     return pss, rss, uss
 
 
@@ -229,24 +203,15 @@ def footprint_kib(tree):
 
 
 def stop_tree(process, tree_pids):
-    """`tree_pids` maps pid to command name. Ends the launched command: its process group first, then any process of
-    its tree that left the group."""
-    for sig in (signal.SIGTERM, signal.SIGKILL):
-        try:
-            os.killpg(process.pid, sig)
-        except ProcessLookupError:
-            pass
-        try:
-            process.wait(timeout=5)
-            break
-        except subprocess.TimeoutExpired:
-            continue
-    for pid, name in tree_pids.items():
-        try:
-            if _stat(pid)["name"] == name:  # still ours, not a reused id
-                os.kill(pid, signal.SIGKILL)
-        except (OSError, ValueError):
-            pass
+    """Ends the launched command and every process of its tree, by id, also
+    those that left its session: `tree_pids` maps each pid seen in the tree
+    to its command name, so that an id since reused is left alone."""
+    def find():
+        left = {pid for pid, found in processes.stats(tree_pids).items()
+                if found["name"] == tree_pids[pid]}
+        return left | processes.tree(roots=[process.pid], sessions=[process.pid])
+    processes.end(find, grace=5.0)
+    process.wait()
 
 
 def summary(values):
@@ -276,11 +241,7 @@ class Launch:
     def __enter__(self):
         self.folder = tempfile.mkdtemp(prefix="kavru-bench-")
         env = dict(os.environ)
-        for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"),
-                          ("XDG_CACHE_HOME", "cache"), ("XDG_CONFIG_HOME", "config")):
-            env[name] = os.path.join(self.folder, sub)
-            os.makedirs(env[name])
-        env["GSETTINGS_BACKEND"] = "memory"
+        env.update(launch.private_folders(os.path.join(self.folder, "home"), create=True))
         env.update(self.extra_env)
         self._log = open(os.path.join(self.folder, "output.log"), "wb")
         self.process = subprocess.Popen(self.argv_for(self.folder), env=env, stdout=self._log,
@@ -304,15 +265,4 @@ class Launch:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def rollup_kib(tree, field):
-    """One field of smaps_rollup ("Pss", "Anonymous", ...) in KiB for each
-    process of the tree, by pid."""
-    out = {}
-    for pid in tree:
-        try:
-            with open("/proc/%d/smaps_rollup" % pid) as f:
-                out[pid] = next(int(line.split()[1]) for line in f
-                                if line.startswith(field + ":"))
-        except (OSError, StopIteration):
-            pass
-    return out
+rollup_kib = processes.rollup_kib

@@ -41,11 +41,7 @@ FLOOR_RENDERING = {"WEBKIT_DISABLE_COMPOSITING_MODE": "1", "GTK_OVERLAY_SCROLLIN
 def measure(server, argv, extra_env, timeout):
     folder = tempfile.mkdtemp(prefix="kavru-bench-bridge-")
     env = dict(os.environ)
-    for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
-                      ("XDG_CONFIG_HOME", "config")):
-        env[name] = os.path.join(folder, sub)
-        os.makedirs(env[name])
-    env["GSETTINGS_BACKEND"] = "memory"
+    env.update(benchlib.launch.private_folders(os.path.join(folder, "home"), create=True))
     env.update(extra_env)
     server.drain()
     log = open(os.path.join(folder, "output.log"), "wb")

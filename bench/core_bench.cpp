@@ -19,7 +19,7 @@ using namespace kavru;
 // capability table, asset table), as the context-creation thread builds it.
 void BM_AssembleContext(benchmark::State& state) {
   for (auto _ : state) {
-    AppContext context = assemble_context(compiled_asset_table(), TestOptions{});
+    AppContext context = assemble_context(compiled_asset_table(), {});
     benchmark::DoNotOptimize(context);
   }
 }
@@ -47,7 +47,7 @@ void BM_AdmitLongUrl(benchmark::State& state) {
   grant.window_patterns = {"main"};
   grant.origin.kind = OriginRule::Kind::remote;
   grant.origin.pattern_text = "https://pos.kavru.uz/*";
-  grant.origin.pattern = compile_url_pattern(grant.origin.pattern_text).matcher;
+  grant.origin.pattern = url::compile_url_pattern(grant.origin.pattern_text).value_or(nullptr);
   table.allowed["plugin:webview|print"].push_back(grant);
   const std::string head = "https://pos.kavru.uz/sale/";
   const auto length = static_cast<std::size_t>(state.range(0));
@@ -56,7 +56,7 @@ void BM_AdmitLongUrl(benchmark::State& state) {
   while (address.size() + 8 < length) address += "a1b2c3d/";
   address += "?q=" + std::string(length - address.size() - 3, 'x');
   for (auto _ : state) {
-    auto url = parse_absolute_url(address);
+    auto url = url::parse_absolute_url(address);
     auto grants = find_grants(table, "plugin:webview|print", "main", "main",
                               {RequestOrigin::Kind::remote, &url->address});
     if (!grants) state.SkipWithError("the address was not admitted");

@@ -48,17 +48,6 @@ def click_field(window, ready):
                     str(round(top + ready["y"])), "click", "1"], check=True)
 
 
-def visible_window(pid, timeout):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                               capture_output=True, text=True).stdout.split()
-        if found:
-            return found[0]
-        time.sleep(0.1)
-    raise TimeoutError("no visible window")
-
-
 def cpu_by_process(before, after):
     out = {}
     for pid, stat in after.items():
@@ -95,7 +84,7 @@ def burst(server, command, mode, scans, delay_ms, seed, settle, warm_up, rest):
     server.drain()
     with benchlib.Launch(argv_for, extra_env) as launch:
         _, ready = server.wait_beacon("ready", 60 + warm_up * 0.5)
-        window = visible_window(launch.process.pid, 30)
+        window = benchlib.launch.visible_window(launch.process.pid, 30)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
         click_field(window, ready)
         # Typing starts once the page rests, as a cashier's first scan does;

@@ -80,14 +80,10 @@ def run_once(server, command, shader_cache, settle):
     argv_for, extra_env = command
     folder = tempfile.mkdtemp(prefix="kavru-bench-")
     env = dict(os.environ)
-    for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
-                      ("XDG_CONFIG_HOME", "config")):
-        env[name] = os.path.join(folder, sub)
-        os.makedirs(env[name])
+    env.update(benchlib.launch.private_folders(os.path.join(folder, "home"), create=True))
     # The GL shader cache is the machine's, not the program's: kept warm across
     # runs as on a till that has started before (a cold one adds seconds once).
     env["MESA_SHADER_CACHE_DIR"] = shader_cache
-    env["GSETTINGS_BACKEND"] = "memory"
     env.update(extra_env)
     argv = argv_for(folder)
     server.drain()

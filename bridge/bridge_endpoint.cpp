@@ -81,7 +81,7 @@ Result<BridgeRequest> parse_bridge_request(const BridgeHttpRequest& http) {
   const std::string* origin = http.headers.find("Origin");
   if (!origin) return Error{"missing Origin header"};
   if (!is_visible_ascii(*origin)) return Error{"Origin header value must be a string"};
-  auto url = parse_absolute_url(*origin);
+  auto url = url::parse_absolute_url(*origin);
   if (!url) return Error{"Origin header is not a valid URL"};
   request.url = std::move(*url);
 

@@ -21,7 +21,7 @@ struct BridgeRequest {
   std::string command;
   std::uint32_t callback_id = 0;
   std::uint32_t error_id = 0;
-  ParsedUrl url;  // the requesting page
+  url::ParsedUrl url;  // the requesting page
   BridgeBody body;
   HeaderMap headers;
   std::string invoke_key;

@@ -53,7 +53,7 @@ Result<ChannelMessage> read_channel_message(std::string_view text, std::string_v
     return Error{"invalid message: `" + std::string(kInvokeKeyField) + "` must be a string"};
   }
   request.invoke_key = key->get<std::string>();
-  auto url = parse_absolute_url(current_url);
+  auto url = url::parse_absolute_url(current_url);
   if (!url) return Error{"invalid message: the page URL is not a valid URL"};
   request.url = std::move(*url);
   return ChannelMessage{std::move(request), options ? std::move(*options) : json(nullptr)};

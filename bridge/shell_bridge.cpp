@@ -27,10 +27,10 @@ void write_stderr_line(const std::string& line) {
 
 OriginPolicy local_origin_policy(const CustomSchemeRegistry* custom) {
   OriginPolicy policy;
-  policy.local_scheme = std::string(kLocalScheme);
-  policy.local_host = std::string(kLocalHost);
+  policy.local_scheme = std::string(url::kLocalScheme);
+  policy.local_host = std::string(url::kLocalHost);
   // The configured front end is a folder, so the base URL is the local origin.
-  if (auto base = parse_absolute_url(kLocalOrigin)) policy.base_url = *base;
+  if (auto base = url::parse_absolute_url(url::kLocalOrigin)) policy.base_url = *base;
   policy.custom_schemes = custom;
   return policy;
 }
@@ -86,6 +86,7 @@ Result<void> ShellBridge::register_command_groups() {
     if (!parsed) return Error{"the receipt printer: " + parsed.error().message};
     printer = std::move(*parsed);
   }
+  // Groups without commands are registered too: see make_group_without_commands.
   std::unique_ptr<CommandGroup> in_order[] = {
       make_group_without_commands("path", path_group_script()),
       make_event_group(listeners_, std::move(run)),

@@ -10,7 +10,9 @@
 
 namespace kavru {
 
+namespace url {
 class UrlPatternMatcher;  // url/pattern/pattern.h
+}
 
 struct PermissionEntry {
   std::string identifier;
@@ -34,8 +36,8 @@ struct PermissionGroup {
 struct OriginRule {
   enum class Kind { local, remote };
   Kind kind = Kind::local;
-  std::string pattern_text;                          // remote only, as written
-  std::shared_ptr<const UrlPatternMatcher> pattern;  // remote only, compiled
+  std::string pattern_text;                               // remote only, as written
+  std::shared_ptr<const url::UrlPatternMatcher> pattern;  // remote only, compiled
 };
 
 struct CommandGrant {

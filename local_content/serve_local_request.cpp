@@ -33,8 +33,8 @@ std::optional<std::pair<std::string, std::string>> look_up(const AssetTable& ass
 
 std::string requested_path(std::string_view url) {
   url = url.substr(0, url.find_first_of("?#"));
-  std::string_view path =
-      url.starts_with(kLocalOrigin) ? url.substr(kLocalOrigin.size()) : std::string_view();
+  std::string_view path = url.starts_with(url::kLocalOrigin) ? url.substr(url::kLocalOrigin.size())
+                                                             : std::string_view();
   if (path.ends_with('/')) path.remove_suffix(1);
   std::string decoded = utf8_lossy(percent_decode(path));
   if (decoded.empty()) return "index.html";

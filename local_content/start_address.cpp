@@ -10,7 +10,7 @@ namespace kavru {
 
 std::string start_address(const WindowUrl& url) {
   if (url.kind == WindowUrl::Kind::external) return url.value;
-  const std::string root(kLocalRoot);
+  const std::string root(url::kLocalRoot);
   const auto base = url::parse(root);
   // Read as a path from the root, with exactly one leading slash: then no
   // value ("//host/x", "https://host/") can name another scheme or host, and

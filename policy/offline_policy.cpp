@@ -83,7 +83,7 @@ FallbackState::FallbackState(std::string local_origin, std::string pos_origin)
     : local_origin_(std::move(local_origin)), pos_origin_(std::move(pos_origin)) {}
 
 bool FallbackState::is_pos_address(std::string_view uri) const {
-  return is_web_address(uri) && is_pos_origin(uri, pos_origin_);
+  return is_web_address(uri) && url::is_pos_origin(uri, pos_origin_);
 }
 
 bool FallbackState::is_local(std::string_view uri) const {

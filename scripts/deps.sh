@@ -15,6 +15,9 @@ PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev li
   imagemagick python3 dbus-daemon dbus-x11 openssl desktop-file-utils appstream file dpkg-dev
   clang-14 libclang-rt-14-dev openbox xclip libglib2.0-bin
   libcups2-dev cups cups-client cups-bsd poppler-utils"
+# npm installs ESLint for scripts/lint-js.sh; a Node.js from elsewhere that
+# brings its own npm is kept.
+if ! command -v npm >/dev/null 2>&1; then PACKAGES="$PACKAGES npm"; fi
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -4,7 +4,7 @@
 
 #include "url/url.h"
 
-namespace kavru {
+namespace kavru::url {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::optional<ParsedUrl> parse_absolute_url(std::string_view text) {
   return ParsedUrl{std::move(host), std::move(*parsed)};
 }
 
-}  // namespace kavru
+}  // namespace kavru::url

@@ -7,7 +7,7 @@
 
 #include "url/url.h"
 
-namespace kavru {
+namespace kavru::url {
 
 // The origin a web view's local responses admit, from its start address:
 // "null" for a data URL or an address without a host, else
@@ -35,4 +35,4 @@ struct ParsedUrl {
 };
 std::optional<ParsedUrl> parse_absolute_url(std::string_view text);
 
-}  // namespace kavru
+}  // namespace kavru::url

@@ -8,27 +8,27 @@ namespace kavru::url {
 namespace {
 
 enum class State {
-  SchemeStart,
-  Scheme,
-  NoScheme,
-  SpecialRelativeOrAuthority,
-  PathOrAuthority,
-  Relative,
-  RelativeSlash,
-  SpecialAuthoritySlashes,
-  SpecialAuthorityIgnoreSlashes,
-  Authority,
-  Host,
-  Hostname,
-  Port,
-  File,
-  FileSlash,
-  FileHost,
-  PathStart,
-  Path,
-  OpaquePath,
-  Query,
-  Fragment
+  scheme_start,
+  scheme,
+  no_scheme,
+  special_relative_or_authority,
+  path_or_authority,
+  relative,
+  relative_slash,
+  special_authority_slashes,
+  special_authority_ignore_slashes,
+  authority,
+  host,
+  hostname,
+  port,
+  file,
+  file_slash,
+  file_host,
+  path_start,
+  path,
+  opaque_path,
+  query,
+  fragment
 };
 
 constexpr char32_t kEof = 0xFFFFFFFF;
@@ -103,22 +103,22 @@ std::string_view prepared_input(std::string_view utf8, bool trim, std::string& s
 
 State to_state(StartState s) {
   switch (s) {
-    case StartState::Scheme:
-      return State::SchemeStart;
-    case StartState::Hostname:
-      return State::Hostname;
-    case StartState::Port:
-      return State::Port;
-    case StartState::PathStart:
-      return State::PathStart;
-    case StartState::OpaquePath:
-      return State::OpaquePath;
-    case StartState::Query:
-      return State::Query;
-    case StartState::Fragment:
-      return State::Fragment;
+    case StartState::scheme:
+      return State::scheme_start;
+    case StartState::hostname:
+      return State::hostname;
+    case StartState::port:
+      return State::port;
+    case StartState::path_start:
+      return State::path_start;
+    case StartState::opaque_path:
+      return State::opaque_path;
+    case StartState::query:
+      return State::query;
+    case StartState::fragment:
+      return State::fragment;
   }
-  return State::SchemeStart;
+  return State::scheme_start;
 }
 
 // The basic URL parser. With an override it edits `url` in place and stops at
@@ -127,9 +127,11 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
   if (utf8.size() > kUrlLengthLimit) return false;
   std::string storage;
   const std::string_view input = prepared_input(utf8, !override, storage);
-  State state = override.value_or(State::SchemeStart);
+  State state = override.value_or(State::scheme_start);
   std::string buffer;
-  bool at_sign_seen = false, inside_brackets = false, password_token_seen = false;
+  bool at_sign_seen = false;
+  bool inside_brackets = false;
+  bool password_token_seen = false;
   auto special = [&] { return is_special_scheme(url.scheme); };
   const long n = static_cast<long>(input.size());
   for (long p = 0;; ++p) {
@@ -140,18 +142,18 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
     };
     auto remaining_starts_with = [&](char x) { return p + 1 < n && input[p + 1] == x; };
     switch (state) {
-      case State::SchemeStart:
+      case State::scheme_start:
         if (is_ascii_alpha(c)) {
           buffer.push_back(static_cast<char>(ascii_lower(c)));
-          state = State::Scheme;
+          state = State::scheme;
         } else if (!override) {
-          state = State::NoScheme;
+          state = State::no_scheme;
           --p;
         } else {
           return false;
         }
         break;
-      case State::Scheme:
+      case State::scheme:
         if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
           buffer.push_back(static_cast<char>(ascii_lower(c)));
         } else if (c == ':') {
@@ -169,28 +171,28 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           }
           buffer.clear();
           if (url.scheme == "file") {
-            state = State::File;
+            state = State::file;
           } else if (special() && base && base->scheme == url.scheme) {
-            state = State::SpecialRelativeOrAuthority;
+            state = State::special_relative_or_authority;
           } else if (special()) {
-            state = State::SpecialAuthoritySlashes;
+            state = State::special_authority_slashes;
           } else if (remaining_starts_with('/')) {
-            state = State::PathOrAuthority;
+            state = State::path_or_authority;
             ++p;
           } else {
             url.has_opaque_path = true;
             url.path.clear();
-            state = State::OpaquePath;
+            state = State::opaque_path;
           }
         } else if (!override) {
           buffer.clear();
-          state = State::NoScheme;
+          state = State::no_scheme;
           p = -1;
         } else {
           return false;
         }
         break;
-      case State::NoScheme:
+      case State::no_scheme:
         if (!base || (base->has_opaque_path && c != '#')) return false;
         if (base->has_opaque_path && c == '#') {
           url.scheme = base->scheme;
@@ -198,33 +200,33 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           url.has_opaque_path = true;
           url.query = base->query;
           url.fragment = "";
-          state = State::Fragment;
+          state = State::fragment;
         } else {
-          state = base->scheme != "file" ? State::Relative : State::File;
+          state = base->scheme != "file" ? State::relative : State::file;
           --p;
         }
         break;
-      case State::SpecialRelativeOrAuthority:
+      case State::special_relative_or_authority:
         if (c == '/' && remaining_starts_with('/')) {
-          state = State::SpecialAuthorityIgnoreSlashes;
+          state = State::special_authority_ignore_slashes;
           ++p;
         } else {
-          state = State::Relative;
+          state = State::relative;
           --p;
         }
         break;
-      case State::PathOrAuthority:
+      case State::path_or_authority:
         if (c == '/') {
-          state = State::Authority;
+          state = State::authority;
         } else {
-          state = State::Path;
+          state = State::path;
           --p;
         }
         break;
-      case State::Relative:
+      case State::relative:
         url.scheme = base->scheme;
         if (c == '/' || (special() && c == '\\')) {
-          state = State::RelativeSlash;
+          state = State::relative_slash;
         } else {
           url.username = base->username;
           url.password = base->password;
@@ -234,46 +236,46 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           url.query = base->query;
           if (c == '?') {
             url.query = "";
-            state = State::Query;
+            state = State::query;
           } else if (c == '#') {
             url.fragment = "";
-            state = State::Fragment;
+            state = State::fragment;
           } else if (c != kEof) {
             url.query.reset();
             shorten_path(url);
-            state = State::Path;
+            state = State::path;
             --p;
           }
         }
         break;
-      case State::RelativeSlash:
+      case State::relative_slash:
         if (special() && (c == '/' || c == '\\')) {
-          state = State::SpecialAuthorityIgnoreSlashes;
+          state = State::special_authority_ignore_slashes;
         } else if (c == '/') {
-          state = State::Authority;
+          state = State::authority;
         } else {
           url.username = base->username;
           url.password = base->password;
           url.host = base->host;
           url.port = base->port;
-          state = State::Path;
+          state = State::path;
           --p;
         }
         break;
-      case State::SpecialAuthoritySlashes:
-        state = State::SpecialAuthorityIgnoreSlashes;
+      case State::special_authority_slashes:
+        state = State::special_authority_ignore_slashes;
         if (c == '/' && remaining_starts_with('/'))
           ++p;
         else
           --p;
         break;
-      case State::SpecialAuthorityIgnoreSlashes:
+      case State::special_authority_ignore_slashes:
         if (c != '/' && c != '\\') {
-          state = State::Authority;
+          state = State::authority;
           --p;
         }
         break;
-      case State::Authority:
+      case State::authority:
         if (c == '@') {
           if (at_sign_seen) buffer.insert(0, "%40");
           at_sign_seen = true;
@@ -281,34 +283,34 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           if (!password_token_seen) {
             // The first ":" ends the username; any later one is the password's.
             const std::size_t colon = userinfo.find(':');
-            append_percent_encoded(url.username, userinfo.substr(0, colon), EncodeSet::Userinfo);
+            append_percent_encoded(url.username, userinfo.substr(0, colon), EncodeSet::userinfo);
             password_token_seen = colon != std::string_view::npos;
             userinfo = password_token_seen ? userinfo.substr(colon + 1) : std::string_view();
           }
-          append_percent_encoded(url.password, userinfo, EncodeSet::Userinfo);
+          append_percent_encoded(url.password, userinfo, EncodeSet::userinfo);
           buffer.clear();
         } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
           if (at_sign_seen && buffer.empty()) return false;
           p -= static_cast<long>(buffer.size()) + 1;
           buffer.clear();
-          state = State::Host;
+          state = State::host;
         } else {
           take();
         }
         break;
-      case State::Host:
-      case State::Hostname:
+      case State::host:
+      case State::hostname:
         if (override && url.scheme == "file") {
           --p;
-          state = State::FileHost;
+          state = State::file_host;
         } else if (c == ':' && !inside_brackets) {
           if (buffer.empty()) return false;
-          if (override == State::Hostname) return false;
+          if (override == State::hostname) return false;
           auto host = parse_host(buffer, !special());
           if (!host) return false;
           url.host = *host;
           buffer.clear();
-          state = State::Port;
+          state = State::port;
         } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
           --p;
           if (special() && buffer.empty()) return false;
@@ -319,7 +321,7 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           if (!host) return false;
           url.host = *host;
           buffer.clear();
-          state = State::PathStart;
+          state = State::path_start;
           if (override) return true;
         } else {
           if (c == '[') inside_brackets = true;
@@ -327,7 +329,7 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           take();
         }
         break;
-      case State::Port:
+      case State::port:
         if (is_ascii_digit(c)) {
           take();
         } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special() && c == '\\') ||
@@ -347,44 +349,44 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
             if (override) return true;
           }
           if (override) return false;
-          state = State::PathStart;
+          state = State::path_start;
           --p;
         } else {
           return false;
         }
         break;
-      case State::File:
+      case State::file:
         url.scheme = "file";
         url.host = "";
         if (c == '/' || c == '\\') {
-          state = State::FileSlash;
+          state = State::file_slash;
         } else if (base && base->scheme == "file") {
           url.host = base->host;
           url.path = base->path;
           url.query = base->query;
           if (c == '?') {
             url.query = "";
-            state = State::Query;
+            state = State::query;
           } else if (c == '#') {
             url.fragment = "";
-            state = State::Fragment;
+            state = State::fragment;
           } else if (c != kEof) {
             url.query.reset();
             if (!starts_with_windows_drive_letter(input.substr(static_cast<std::size_t>(p))))
               shorten_path(url);
             else
               url.path.clear();
-            state = State::Path;
+            state = State::path;
             --p;
           }
         } else {
-          state = State::Path;
+          state = State::path;
           --p;
         }
         break;
-      case State::FileSlash:
+      case State::file_slash:
         if (c == '/' || c == '\\') {
-          state = State::FileHost;
+          state = State::file_host;
         } else {
           if (base && base->scheme == "file") {
             url.host = base->host;
@@ -392,49 +394,49 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
                 is_normalized_windows_drive_letter(first_segment(base->path)))
               append_segment(url, first_segment(base->path));
           }
-          state = State::Path;
+          state = State::path;
           --p;
         }
         break;
-      case State::FileHost:
+      case State::file_host:
         if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
           --p;
           if (!override && is_windows_drive_letter(buffer)) {
-            state = State::Path;  // the drive letter stays in the buffer for the path
+            state = State::path;  // the drive letter stays in the buffer for the path
           } else if (buffer.empty()) {
             url.host = "";
             if (override) return true;
-            state = State::PathStart;
+            state = State::path_start;
           } else {
             auto host = parse_host(buffer, !special());
             if (!host) return false;
             url.host = *host == "localhost" ? "" : *host;
             if (override) return true;
             buffer.clear();
-            state = State::PathStart;
+            state = State::path_start;
           }
         } else {
           take();
         }
         break;
-      case State::PathStart:
+      case State::path_start:
         if (special()) {
-          state = State::Path;
+          state = State::path;
           if (c != '/' && c != '\\') --p;
         } else if (!override && c == '?') {
           url.query = "";
-          state = State::Query;
+          state = State::query;
         } else if (!override && c == '#') {
           url.fragment = "";
-          state = State::Fragment;
+          state = State::fragment;
         } else if (c != kEof) {
-          state = State::Path;
+          state = State::path;
           if (c != '/') --p;
         } else if (override && !url.host) {
           url.path += '/';
         }
         break;
-      case State::Path:
+      case State::path:
         if (c == kEof || c == '/' || (c == '\\' && special()) ||
             (!override && (c == '?' || c == '#'))) {
           bool slash = c == '/' || (special() && c == '\\');
@@ -451,33 +453,33 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           buffer.clear();
           if (c == '?') {
             url.query = "";
-            state = State::Query;
+            state = State::query;
           } else if (c == '#') {
             url.fragment = "";
-            state = State::Fragment;
+            state = State::fragment;
           }
-        } else if (!in_encode_set(c, EncodeSet::Path)) {
+        } else if (!in_encode_set(c, EncodeSet::path)) {
           // The run of plain characters this one starts, in one step.
           long stop = p + 1;
           while (stop < n && input[stop] != '/' && input[stop] != '\\' &&
-                 !in_encode_set(static_cast<unsigned char>(input[stop]), EncodeSet::Path))
+                 !in_encode_set(static_cast<unsigned char>(input[stop]), EncodeSet::path))
             ++stop;
           buffer += rest(stop);
           p = stop - 1;
         } else {
           // The whole character, however many bytes it takes.
           const Utf8Step step = read_utf8(input, static_cast<std::size_t>(p));
-          append_percent_encoded(buffer, step.code_point, EncodeSet::Path);
+          append_percent_encoded(buffer, step.code_point, EncodeSet::path);
           p += static_cast<long>(step.length) - 1;
         }
         break;
-      case State::OpaquePath:
+      case State::opaque_path:
         if (c == '?') {
           url.query = "";
-          state = State::Query;
+          state = State::query;
         } else if (c == '#') {
           url.fragment = "";
-          state = State::Fragment;
+          state = State::fragment;
         } else if (c == ' ' && (remaining_starts_with('?') || remaining_starts_with('#'))) {
           // Kept as a space it would be trimmed off the end of the path
           // whenever the query and fragment are removed.
@@ -486,16 +488,16 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
           // Up to the next character that needs a look of its own, in one step.
           long stop = p + 1;
           while (stop < n && input[stop] != '?' && input[stop] != '#' && input[stop] != ' ') ++stop;
-          append_percent_encoded(url.path, rest(stop), EncodeSet::C0Control);
+          append_percent_encoded(url.path, rest(stop), EncodeSet::c0_control);
           p = stop - 1;
         }
         break;
-      case State::Query:
+      case State::query:
         if (!url.query) url.query = "";
         if ((!override && c == '#') || c == kEof) {
           if (c == '#') {
             url.fragment = "";
-            state = State::Fragment;
+            state = State::fragment;
           }
         } else {
           // The rest of the query is taken in one step: it may be most of a
@@ -504,15 +506,15 @@ bool basic_parse(std::string_view utf8, Url& url, const Url* base, std::optional
               override ? std::string_view::npos : input.find('#', static_cast<std::size_t>(p));
           const long stop = hash == std::string_view::npos ? n : static_cast<long>(hash);
           append_percent_encoded(*url.query, rest(stop),
-                                 special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+                                 special() ? EncodeSet::special_query : EncodeSet::query);
           p = stop - 1;
         }
         break;
-      case State::Fragment:
+      case State::fragment:
         if (c != kEof) {
           if (!url.fragment) url.fragment = "";
           // The fragment runs to the end of the input.
-          append_percent_encoded(*url.fragment, rest(n), EncodeSet::Fragment);
+          append_percent_encoded(*url.fragment, rest(n), EncodeSet::fragment);
           p = n - 1;
         }
         break;
@@ -544,8 +546,8 @@ std::optional<Url> parse(std::string_view input, const Url* base) {
 bool parse_into(std::string_view input, Url& url, StartState start) {
   // As the pathname setter: an opaque path is never turned into segments, nor
   // segments into an opaque path.
-  if (start == StartState::PathStart && url.has_opaque_path) return false;
-  if (start == StartState::OpaquePath && !url.has_opaque_path) return false;
+  if (start == StartState::path_start && url.has_opaque_path) return false;
+  if (start == StartState::opaque_path && !url.has_opaque_path) return false;
   return basic_parse(input, url, nullptr, to_state(start));
 }
 
@@ -577,11 +579,11 @@ std::string serialize(const Url& url) {
 }
 
 void set_username(Url& url, std::string_view value) {
-  url.username = percent_encode(value, EncodeSet::Userinfo);
+  url.username = percent_encode(value, EncodeSet::userinfo);
 }
 
 void set_password(Url& url, std::string_view value) {
-  url.password = percent_encode(value, EncodeSet::Userinfo);
+  url.password = percent_encode(value, EncodeSet::userinfo);
 }
 
 }  // namespace kavru::url

@@ -26,7 +26,7 @@ struct Url {
 };
 
 // Where a component setter starts parsing.
-enum class StartState { Scheme, Hostname, Port, PathStart, OpaquePath, Query, Fragment };
+enum class StartState { scheme, hostname, port, path_start, opaque_path, query, fragment };
 
 // Longer input is no URL: browsers stop near this length too, and page
 // script can make its own address this long (history.pushState), which every
@@ -38,7 +38,7 @@ std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 
 // Parses `input` into one part of an existing URL, as the component setters do.
 // False when the input is rejected, and for a path start that does not fit the
-// URL: PathStart when its path is opaque, OpaquePath when it is not.
+// URL: path_start when its path is opaque, opaque_path when it is not.
 bool parse_into(std::string_view input, Url& url, StartState start);
 
 std::string serialize(const Url& url);

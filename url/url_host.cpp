@@ -285,7 +285,7 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
     // Forbidden characters are all ASCII; no byte of a longer sequence is one.
     for (char c : input)
       if (c != '%' && is_forbidden_host(static_cast<unsigned char>(c))) return std::nullopt;
-    return percent_encode(input, EncodeSet::C0Control);
+    return percent_encode(input, EncodeSet::c0_control);
   }
   auto domain = to_code_points(kavru::percent_decode(input));
   auto ascii = domain_to_ascii(domain);

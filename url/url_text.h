@@ -18,21 +18,21 @@ void append_utf8(std::string& out, char32_t code_point);
 std::string_view valid_utf8(std::string_view utf8, std::string& storage);
 
 // Which code points a URL component must percent-encode.
-enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo, Component };
+enum class EncodeSet { c0_control, fragment, query, special_query, path, userinfo, component };
 
 namespace detail {
 constexpr bool encodes(char32_t c, EncodeSet set) {
   if (c < 0x20 || c > 0x7E) return true;
-  if (set == EncodeSet::C0Control) return false;
-  if (set == EncodeSet::Fragment) return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
+  if (set == EncodeSet::c0_control) return false;
+  if (set == EncodeSet::fragment) return c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
   bool query = c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
-  if (set == EncodeSet::Query) return query;
-  if (set == EncodeSet::SpecialQuery) return query || c == '\'';
+  if (set == EncodeSet::query) return query;
+  if (set == EncodeSet::special_query) return query || c == '\'';
   bool path = query || c == '?' || c == '^' || c == '`' || c == '{' || c == '}';
-  if (set == EncodeSet::Path) return path;
+  if (set == EncodeSet::path) return path;
   bool userinfo = path || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
                   (c >= '[' && c <= '^') || c == '|';
-  if (set == EncodeSet::Userinfo) return userinfo;
+  if (set == EncodeSet::userinfo) return userinfo;
   return userinfo || c == '$' || c == '%' || c == '&' || c == '+' || c == ',';
 }
 
@@ -40,7 +40,7 @@ constexpr bool encodes(char32_t c, EncodeSet set) {
 inline constexpr auto kEncodeTable = [] {
   std::array<std::uint8_t, 0x80> table{};
   for (char32_t c = 0; c < 0x80; ++c) {
-    for (int set = 0; set <= static_cast<int>(EncodeSet::Component); ++set) {
+    for (int set = 0; set <= static_cast<int>(EncodeSet::component); ++set) {
       if (encodes(c, static_cast<EncodeSet>(set))) table[c] |= static_cast<std::uint8_t>(1u << set);
     }
   }

@@ -55,7 +55,7 @@ bool CustomSchemeRegistry::contains(std::string_view scheme) const {
   return schemes_.find(scheme) != schemes_.end();
 }
 
-RequestOrigin::Kind classify_origin(const ParsedUrl& url, const OriginPolicy& policy) {
+RequestOrigin::Kind classify_origin(const url::ParsedUrl& url, const OriginPolicy& policy) {
   if (url.address.scheme == policy.local_scheme && url.host == policy.local_host) {
     return RequestOrigin::Kind::local;
   }

@@ -28,11 +28,11 @@ class CustomSchemeRegistry {
 struct OriginPolicy {
   std::string local_scheme;  // the local content scheme
   std::string local_host;    // "localhost"
-  ParsedUrl base_url;        // here the local origin itself
+  url::ParsedUrl base_url;   // here the local origin itself
   const CustomSchemeRegistry* custom_schemes = nullptr;
 };
 
-RequestOrigin::Kind classify_origin(const ParsedUrl& url, const OriginPolicy& policy);
+RequestOrigin::Kind classify_origin(const url::ParsedUrl& url, const OriginPolicy& policy);
 
 // The capability table with the one lock that guards it.
 struct GuardedCapabilityTable {

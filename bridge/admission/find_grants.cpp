@@ -19,7 +19,7 @@ bool any_matches(const std::vector<std::string>& patterns, std::string_view labe
 bool origin_rule_matches(const OriginRule& rule, const RequestOrigin& origin) {
   if (rule.kind == OriginRule::Kind::local) return origin.kind == RequestOrigin::Kind::local;
   if (origin.kind != RequestOrigin::Kind::remote || !rule.pattern || !origin.url) return false;
-  return url_pattern_matches(*rule.pattern, *origin.url);
+  return url::url_pattern_matches(*rule.pattern, *origin.url);
 }
 
 std::optional<std::vector<CommandGrant>> find_grants(const CapabilityTable& table,

@@ -42,10 +42,12 @@ class CommandGroup {
 };
 
 // A group that carries out no command of its own here (it may still add a
-// page script). The app, resources, image and menu groups are such: they
-// exist because the capability table's permission data names them, so that
-// a command of theirs that a table did grant is answered "Command ... not
-// found" by its group, not "plugin ... not found".
+// page script). The path, app, resources, image and menu groups are such.
+// They exist so that their commands have a group, as the capability table's
+// permission data names them: the shipped table grants none, so admission
+// refuses each with "Command ... not allowed by ACL" before any group is
+// asked; a table that does grant one (a test program's) gets "Command ...
+// not found" from the group, never "plugin ... not found".
 std::unique_ptr<CommandGroup> make_group_without_commands(std::string name,
                                                           std::string_view page_script = {});
 

@@ -1,4 +1,5 @@
 (function () {
+  'use strict';
   const eventName = __TEMPLATE_event__;
   const listenerId = __TEMPLATE_listener_id__;
   if (window.__KAVRU_EVENT_LISTENERS__ === undefined) {

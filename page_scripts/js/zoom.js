@@ -1,6 +1,7 @@
 // Zoom keys: the zoom modifier with "-", "=" / "+" and "0", and the wheel
 // with Control held.
 (function () {
+  'use strict';
   const osName = __TEMPLATE_os_name__;
   const minimum = 0.2;
   const maximum = 10;

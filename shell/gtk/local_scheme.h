@@ -11,7 +11,7 @@
 namespace kavru::gtk {
 
 // The local content scheme; its pages are served from the asset table.
-inline constexpr const char* kLocalSchemeC = kLocalScheme.data();
+inline constexpr const char* kLocalSchemeC = url::kLocalScheme.data();
 
 // Registers the local content scheme on `web_context`, answering with
 // `allowed_origin` as Access-Control-Allow-Origin. Requests are served on a

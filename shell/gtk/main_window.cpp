@@ -61,10 +61,10 @@ Result<void> MainWindow::build() {
   tune_web_view(web_view_, detect_renderer());
 
   const std::string start = start_address(config_.url);
-  install_local_scheme(web_context_.get(), shell_.start.context, allowed_origin(start));
+  install_local_scheme(web_context_.get(), shell_.start.context, url::allowed_origin(start));
   install_bridge(*this, web_context_.get(), content_manager.get());
   connect_view_test_hooks(web_view_, shell_.start.platform_test_hooks.get());
-  offline_fallback_ = OfflineFallback::attach(web_view_, allowed_origin(start));
+  offline_fallback_ = OfflineFallback::attach(web_view_, url::allowed_origin(start));
   hang_guard_ = HangGuard::attach(*this);
   theme_follower_ = ThemeFollower::attach(*this, config_.theme);
 

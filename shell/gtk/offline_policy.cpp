@@ -28,7 +28,7 @@ static_assert(offline::web_network_code::cancelled == WEBKIT_NETWORK_ERROR_CANCE
 // How long a reachability check may take before it counts as a failure.
 constexpr guint kProbeTimeoutSeconds = 10;
 
-std::string local_origin_root() { return std::string(kLocalRoot); }
+std::string local_origin_root() { return std::string(url::kLocalRoot); }
 
 offline::LoadError load_error_of(const GError* error) {
   offline::ErrorDomain domain = offline::ErrorDomain::other;

@@ -23,6 +23,7 @@ import threading
 import time
 import urllib.parse
 
+import launch
 import processes
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -286,14 +287,8 @@ class App:
 
     def start(self):
         env = dict(os.environ)
-        env.update({
-            "HOME": self.home,
-            "XDG_DATA_HOME": os.path.join(self.home, "data"),
-            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
-            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
-            "GSETTINGS_BACKEND": "memory",
-            "NO_AT_BRIDGE": "1",
-        })
+        env.update(launch.private_folders(self.home))
+        env["NO_AT_BRIDGE"] = "1"
         env.update(self.extra_env)
         if "DBUS_SESSION_BUS_ADDRESS" not in self.extra_env:
             self.bus = SessionBus().__enter__()
@@ -326,15 +321,7 @@ class App:
     def window_id(self, timeout=15):
         """The program's mapped main window (GTK also owns an unmapped leader
         window that carries the program's name)."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid",
-                                  str(self.proc.pid), "--name", "^Kavru POS$"],
-                                 capture_output=True, text=True).stdout.split()
-            if out:
-                return out[0]
-            time.sleep(0.1)
-        raise TimeoutError("no main window")
+        return launch.visible_window(self.proc.pid, timeout, name="^Kavru POS$")
 
     def signal(self, sig):
         self.proc.send_signal(sig)

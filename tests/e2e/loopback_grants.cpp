@@ -24,7 +24,7 @@ void add_loopback_grants(CapabilityTable& table, PrintGrant print) {
     grant.webview_patterns = {"main"};
     grant.origin.kind = OriginRule::Kind::remote;
     grant.origin.pattern_text = pattern;
-    grant.origin.pattern = compile_url_pattern(pattern).matcher;
+    grant.origin.pattern = url::compile_url_pattern(pattern).value_or(nullptr);
     grants.push_back(grant);
   }
   for (const char* command :

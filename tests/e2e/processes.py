@@ -12,26 +12,35 @@ import time
 _PR_SET_CHILD_SUBREAPER = 36
 
 
-def _stat(pid):
-    """(parent id, session id) of a process, or None once it is gone."""
+def stat(pid):
+    """What /proc says of a process, or None once it is gone: its command
+    `name`, `parent` and `session` ids, `state` letter and `cpu_ticks` (user
+    and system time, its own and its waited-for children's, in clock ticks)."""
     try:
         with open("/proc/%d/stat" % pid, "rb") as f:
             text = f.read()
     except OSError:
         return None
     # The command name may hold spaces and brackets; the fields after it do not.
-    fields = text[text.rindex(b")") + 2:].split()
-    return int(fields[1]), int(fields[3])
+    end = text.rindex(b")")
+    fields = text[end + 2:].split()
+    return {"name": text[text.index(b"(") + 1:end].decode(errors="replace"),
+            "state": fields[0].decode(), "parent": int(fields[1]), "session": int(fields[3]),
+            "cpu_ticks": sum(int(x) for x in fields[11:15])}
+
+
+def stats(pids):
+    """`stat` of each of `pids` that is still there, by id."""
+    out = {}
+    for pid in pids:
+        found = stat(pid)
+        if found:
+            out[pid] = found
+    return out
 
 
 def _all_processes():
-    out = {}
-    for name in os.listdir("/proc"):
-        if name.isdigit():
-            stat = _stat(int(name))
-            if stat:
-                out[int(name)] = stat
-    return out
+    return stats(int(name) for name in os.listdir("/proc") if name.isdigit())
 
 
 def tree(roots=(), sessions=()):
@@ -39,10 +48,10 @@ def tree(roots=(), sessions=()):
     their descendants."""
     processes = _all_processes()
     children = {}
-    for pid, (parent, _) in processes.items():
-        children.setdefault(parent, []).append(pid)
+    for pid, found_stat in processes.items():
+        children.setdefault(found_stat["parent"], []).append(pid)
     found = {pid for pid in roots if pid in processes}
-    found |= {pid for pid, (_, session) in processes.items() if session in sessions}
+    found |= {pid for pid, found_stat in processes.items() if found_stat["session"] in sessions}
     todo = list(found)
     while todo:
         for child in children.get(todo.pop(), []):
@@ -98,16 +107,7 @@ def end(find, grace=2.0):
 
 def alive(pids):
     """Those of `pids` that still run (zombies do not)."""
-    out = set()
-    for pid in pids:
-        try:
-            with open("/proc/%d/stat" % pid, "rb") as f:
-                text = f.read()
-        except OSError:
-            continue
-        if text[text.rindex(b")") + 2:].split()[0] != b"Z":
-            out.add(pid)
-    return out
+    return {pid for pid, found in stats(pids).items() if found["state"] != "Z"}
 
 
 def become_subreaper():
@@ -131,17 +131,32 @@ def describe(pids):
     return "; ".join(out)
 
 
+def smaps_rollup(pid):
+    """The KiB fields of a process's smaps_rollup ("Pss", "Rss", "Anonymous",
+    ...), empty once it is gone."""
+    out = {}
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
+            for line in f:
+                words = line.split()
+                if len(words) == 3 and words[0].endswith(":") and words[2] == "kB":
+                    out[words[0][:-1]] = int(words[1])
+    except OSError:
+        pass
+    return out
+
+
+def rollup_kib(pids, field):
+    """One field of smaps_rollup in KiB for each of `pids` that has it, by id."""
+    out = {}
+    for pid in pids:
+        value = smaps_rollup(pid).get(field)
+        if value is not None:
+            out[pid] = value
+    return out
+
+
 def memory_kib(pids):
     """Proportional set size of `pids` together, in KiB: shared pages are
     counted once across the tree."""
-    total = 0
-    for pid in pids:
-        try:
-            with open("/proc/%d/smaps_rollup" % pid) as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-                        break
-        except OSError:
-            pass
-    return total
+    return sum(rollup_kib(pids, "Pss").values())

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(reencoded == lossy, "code points read back as the lossy text");
   std::string storage;
   require(kavru::url::valid_utf8(bytes, storage) == lossy, "the URL parser reads the lossy text");
-  for (auto set : {kavru::url::EncodeSet::C0Control, kavru::url::EncodeSet::Path,
-                   kavru::url::EncodeSet::Component}) {
+  for (auto set : {kavru::url::EncodeSet::c0_control, kavru::url::EncodeSet::path,
+                   kavru::url::EncodeSet::component}) {
     require(kavru::url::percent_encode(bytes, set) == kavru::url::percent_encode(reencoded, set),
             "percent-encoding reads invalid sequences as U+FFFD");
   }

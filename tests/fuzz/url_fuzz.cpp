@@ -9,10 +9,10 @@ namespace {
 using kavru::fuzz::require;
 namespace url = kavru::url;
 
-constexpr url::StartState kStates[] = {url::StartState::Scheme,     url::StartState::Hostname,
-                                       url::StartState::Port,       url::StartState::PathStart,
-                                       url::StartState::OpaquePath, url::StartState::Query,
-                                       url::StartState::Fragment};
+constexpr url::StartState kStates[] = {url::StartState::scheme,      url::StartState::hostname,
+                                       url::StartState::port,        url::StartState::path_start,
+                                       url::StartState::opaque_path, url::StartState::query,
+                                       url::StartState::fragment};
 
 }  // namespace
 
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto fields = kavru::fuzz::split_fields(data, size, 3);
   const std::optional<url::Url> base = url::parse(fields[1]);
   const std::optional<url::Url> parsed = url::parse(fields[0], base ? &*base : nullptr);
-  (void)kavru::parse_absolute_url(fields[0]);
+  (void)kavru::url::parse_absolute_url(fields[0]);
   if (!parsed) return 0;
 
   // A serialized URL reads back as itself: what admission compares is stable.

@@ -7,18 +7,18 @@
 
 namespace {
 
-using kavru::UrlPatternInit;
+namespace url = kavru::url;
 
 // "name=value" lines; unknown names fill the base URL, so that every line counts.
-UrlPatternInit read_init(std::string_view text) {
-  UrlPatternInit init;
+url::UrlPatternInit read_init(std::string_view text) {
+  url::UrlPatternInit init;
   for (std::string_view line : kavru::fuzz::split_lines(text)) {
     std::size_t equals = line.find('=');
     std::string_view name = line.substr(0, equals);
     std::string value(equals == std::string_view::npos ? "" : line.substr(equals + 1));
     bool known = false;
-    for (auto component : kavru::kUrlComponents) {
-      if (name == kavru::url_component_name(component)) {
+    for (auto component : url::kUrlComponents) {
+      if (name == url::url_component_name(component)) {
         init[component] = value;
         known = true;
       }
@@ -39,28 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view pattern = fields[0];
   const unsigned pattern_choice = kavru::fuzz::take_choice(pattern);
   const auto letter_case =
-      (pattern_choice & 1) ? kavru::UrlPatternCase::Insensitive : kavru::UrlPatternCase::Sensitive;
+      (pattern_choice & 1) ? url::UrlPatternCase::insensitive : url::UrlPatternCase::sensitive;
   std::optional<std::string_view> base;
   if (!fields[2].empty()) base = fields[2];
 
-  const kavru::UrlPatternCompileResult compiled =
-      as_init(pattern_choice) ? kavru::compile_url_pattern(read_init(pattern), letter_case)
-                              : kavru::compile_url_pattern(pattern, base, letter_case);
-  kavru::fuzz::require(!compiled.matcher != compiled.error.empty(),
+  const auto compiled = as_init(pattern_choice)
+                            ? url::compile_url_pattern(read_init(pattern), letter_case)
+                            : url::compile_url_pattern(pattern, base, letter_case);
+  kavru::fuzz::require(compiled.ok() ? *compiled != nullptr : !compiled.error().message.empty(),
                        "a pattern either compiles or says why not");
-  if (!compiled.matcher) return 0;
-  const kavru::UrlPatternMatcher& matcher = *compiled.matcher;
-  for (auto component : kavru::kUrlComponents)
-    (void)kavru::url_pattern_component(matcher, component);
-  (void)kavru::url_pattern_has_regexp_groups(matcher);
+  if (!compiled.ok()) return 0;
+  const url::UrlPatternMatcher& matcher = **compiled;
+  for (auto component : url::kUrlComponents) (void)url::url_pattern_component(matcher, component);
+  (void)url::url_pattern_has_regexp_groups(matcher);
 
   std::string_view input = fields[1];
   const unsigned input_choice = kavru::fuzz::take_choice(input);
   if (as_init(input_choice)) {
-    (void)kavru::url_pattern_exec(matcher, read_init(input));
+    (void)url::url_pattern_exec(matcher, read_init(input));
   } else {
-    (void)kavru::url_pattern_exec(matcher, std::string(input), base);
-    (void)kavru::url_pattern_matches(matcher, input);
+    (void)url::url_pattern_exec(matcher, std::string(input), base);
+    (void)url::url_pattern_matches(matcher, input);
   }
   return 0;
 }

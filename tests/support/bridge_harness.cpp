@@ -24,7 +24,8 @@ const CapabilityTable& fuzz_capability_table() {
     grants[0].origin.kind = OriginRule::Kind::local;
     grants[1].origin.kind = OriginRule::Kind::remote;
     grants[1].origin.pattern_text = "https://pos.kavru.uz/*";
-    grants[1].origin.pattern = compile_url_pattern(grants[1].origin.pattern_text).matcher;
+    grants[1].origin.pattern =
+        url::compile_url_pattern(grants[1].origin.pattern_text).value_or(nullptr);
     for (const char* command :
          {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
           "plugin:event|emit_to", "plugin:receipt|print_raw", "plugin:receipt|open_drawer"}) {
@@ -39,7 +40,7 @@ OriginPolicy local_origin_policy(const CustomSchemeRegistry* schemes) {
   OriginPolicy policy;
   policy.local_scheme = "kavru";
   policy.local_host = "localhost";
-  policy.base_url = *parse_absolute_url("kavru://localhost");
+  policy.base_url = *url::parse_absolute_url("kavru://localhost");
   policy.custom_schemes = schemes;
   return policy;
 }

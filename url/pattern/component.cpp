@@ -6,7 +6,7 @@
 #include "url/pattern/regexp.h"
 #include "url/url_text.h"
 
-namespace kavru::url_pattern {
+namespace kavru::url {
 namespace {
 
 void check_depth(std::u32string_view regexp, std::string_view input) {
@@ -29,10 +29,10 @@ std::optional<Component::Literal> literal_form(const std::vector<Part>& parts,
   Component::Literal literal;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const Part& part = parts[i];
-    if (part.modifier != Modifier::None) return std::nullopt;
-    if (part.type == PartType::FixedText) {
+    if (part.modifier != Modifier::none) return std::nullopt;
+    if (part.type == PartType::fixed_text) {
       literal.text += url::to_utf8(part.value);
-    } else if (part.type == PartType::FullWildcard && i + 1 == parts.size() &&
+    } else if (part.type == PartType::full_wildcard && i + 1 == parts.size() &&
                part.suffix.empty()) {
       literal.text += url::to_utf8(part.prefix);
       literal.then_anything = true;
@@ -68,9 +68,9 @@ Component compile_component(std::string_view input, const Canonicalizer& canonic
   auto parts = parse_pattern_string(url::to_code_points(input), options, encode);
   Component component;
   for (const auto& part : parts) {
-    if (part.type == PartType::Regexp) check_unicode_sets_syntax(part.value);
-    if (part.type != PartType::FixedText) {
-      component.empty_is_unset.push_back(part.modifier == Modifier::Optional &&
+    if (part.type == PartType::regexp) check_unicode_sets_syntax(part.value);
+    if (part.type != PartType::fixed_text) {
+      component.empty_is_unset.push_back(part.modifier == Modifier::optional &&
                                          part.prefix.empty() && part.suffix.empty());
     }
   }
@@ -96,7 +96,7 @@ Component compile_component(std::string_view input, const Canonicalizer& canonic
   }
   for (const auto& name : generated.names) component.group_names.push_back(url::to_utf8(name));
   component.pattern = url::to_utf8(generate_pattern_string(parts, options));
-  for (const auto& part : parts) component.has_regexp_groups |= part.type == PartType::Regexp;
+  for (const auto& part : parts) component.has_regexp_groups |= part.type == PartType::regexp;
   component.literal = literal_form(parts, options);
   return component;
 }
@@ -132,4 +132,4 @@ bool matches_special_scheme(const Component& protocol) {
   return false;
 }
 
-}  // namespace kavru::url_pattern
+}  // namespace kavru::url

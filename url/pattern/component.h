@@ -10,7 +10,7 @@
 
 #include "url/pattern/parser.h"
 
-namespace kavru::url_pattern {
+namespace kavru::url {
 
 struct Component {
   std::string pattern;
@@ -43,4 +43,4 @@ bool component_matches(const Component& component, std::string_view input);
 
 bool matches_special_scheme(const Component& protocol);
 
-}  // namespace kavru::url_pattern
+}  // namespace kavru::url

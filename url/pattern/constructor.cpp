@@ -1,62 +1,64 @@
 #include "url/pattern/constructor.h"
 
+#include <algorithm>
+
 #include "url/pattern/component.h"
 #include "url/pattern/init.h"
 #include "url/pattern/parser.h"
 #include "url/url_text.h"
 
-namespace kavru::url_pattern {
+namespace kavru::url {
 namespace {
 
 enum class State {
-  Init,
-  Protocol,
-  Authority,
-  Username,
-  Password,
-  Hostname,
-  Port,
-  Pathname,
-  Search,
-  Hash,
-  Done
+  init,
+  protocol,
+  authority,
+  username,
+  password,
+  hostname,
+  port,
+  pathname,
+  search,
+  hash,
+  done
 };
 
 class ConstructorStringParser {
  public:
   explicit ConstructorStringParser(std::string_view input)
-      : input_(url::to_code_points(input)), tokens_(tokenize(input_, TokenizePolicy::Lenient)) {}
+      : input_(url::to_code_points(input)), tokens_(tokenize(input_, TokenizePolicy::lenient)) {}
 
   UrlPatternInit run() {
     while (index_ < tokens_.size()) {
       increment_ = 1;
-      if (tokens_[index_].type == TokenType::End) {
-        if (state_ == State::Init) {
+      if (tokens_[index_].type == TokenType::end) {
+        if (state_ == State::init) {
           rewind();
           if (is_hash_prefix())
-            change_state(State::Hash, 1);
+            change_state(State::hash, 1);
           else if (is_search_prefix())
-            change_state(State::Search, 1);
+            change_state(State::search, 1);
           else
-            change_state(State::Pathname, 0);
+            change_state(State::pathname, 0);
           index_ += increment_;
           continue;
         }
-        if (state_ == State::Authority) {
-          rewind_and_set(State::Hostname);
+        if (state_ == State::authority) {
+          rewind_and_set(State::hostname);
           index_ += increment_;
           continue;
         }
-        change_state(State::Done, 0);
+        change_state(State::done, 0);
         break;
       }
-      if (tokens_[index_].type == TokenType::Open) {
+      if (tokens_[index_].type == TokenType::open) {
         ++group_depth_;
         index_ += increment_;
         continue;
       }
       if (group_depth_ > 0) {
-        if (tokens_[index_].type == TokenType::Close) {
+        if (tokens_[index_].type == TokenType::close) {
           --group_depth_;
         } else {
           index_ += increment_;
@@ -73,71 +75,71 @@ class ConstructorStringParser {
  private:
   void step() {
     switch (state_) {
-      case State::Init:
-        if (is_char(index_, ':')) rewind_and_set(State::Protocol);
+      case State::init:
+        if (is_char(index_, ':')) rewind_and_set(State::protocol);
         break;
-      case State::Protocol:
+      case State::protocol:
         if (is_char(index_, ':')) {
           compute_special_scheme_flag();
-          State next = State::Pathname;
+          State next = State::pathname;
           std::size_t skip = 1;
           if (is_char(index_ + 1, '/') && is_char(index_ + 2, '/')) {
-            next = State::Authority;
+            next = State::authority;
             skip = 3;
           } else if (special_scheme_) {
-            next = State::Authority;
+            next = State::authority;
           }
           change_state(next, skip);
         }
         break;
-      case State::Authority:
+      case State::authority:
         if (is_char(index_, '@'))
-          rewind_and_set(State::Username);
+          rewind_and_set(State::username);
         else if (is_char(index_, '/') || is_search_prefix() || is_hash_prefix())
-          rewind_and_set(State::Hostname);
+          rewind_and_set(State::hostname);
         break;
-      case State::Username:
+      case State::username:
         if (is_char(index_, ':'))
-          change_state(State::Password, 1);
+          change_state(State::password, 1);
         else if (is_char(index_, '@'))
-          change_state(State::Hostname, 1);
+          change_state(State::hostname, 1);
         break;
-      case State::Password:
-        if (is_char(index_, '@')) change_state(State::Hostname, 1);
+      case State::password:
+        if (is_char(index_, '@')) change_state(State::hostname, 1);
         break;
-      case State::Hostname:
+      case State::hostname:
         if (is_char(index_, '['))
           ++ipv6_depth_;
         else if (is_char(index_, ']'))
           --ipv6_depth_;
         else if (is_char(index_, ':') && ipv6_depth_ == 0)
-          change_state(State::Port, 1);
+          change_state(State::port, 1);
         else if (is_char(index_, '/'))
-          change_state(State::Pathname, 0);
+          change_state(State::pathname, 0);
         else if (is_search_prefix())
-          change_state(State::Search, 1);
+          change_state(State::search, 1);
         else if (is_hash_prefix())
-          change_state(State::Hash, 1);
+          change_state(State::hash, 1);
         break;
-      case State::Port:
+      case State::port:
         if (is_char(index_, '/'))
-          change_state(State::Pathname, 0);
+          change_state(State::pathname, 0);
         else if (is_search_prefix())
-          change_state(State::Search, 1);
+          change_state(State::search, 1);
         else if (is_hash_prefix())
-          change_state(State::Hash, 1);
+          change_state(State::hash, 1);
         break;
-      case State::Pathname:
+      case State::pathname:
         if (is_search_prefix())
-          change_state(State::Search, 1);
+          change_state(State::search, 1);
         else if (is_hash_prefix())
-          change_state(State::Hash, 1);
+          change_state(State::hash, 1);
         break;
-      case State::Search:
-        if (is_hash_prefix()) change_state(State::Hash, 1);
+      case State::search:
+        if (is_hash_prefix()) change_state(State::hash, 1);
         break;
-      case State::Hash:
-      case State::Done:
+      case State::hash:
+      case State::done:
         break;
     }
   }
@@ -150,8 +152,8 @@ class ConstructorStringParser {
   bool is_char(std::size_t i, char32_t value) const {
     const Token& t = safe_token(i);
     if (t.value.size() != 1 || t.value[0] != value) return false;
-    return t.type == TokenType::Char || t.type == TokenType::EscapedChar ||
-           t.type == TokenType::InvalidChar;
+    return t.type == TokenType::character || t.type == TokenType::escaped_char ||
+           t.type == TokenType::invalid_char;
   }
   bool is_hash_prefix() const { return is_char(index_, '#'); }
   bool is_search_prefix() const {
@@ -159,8 +161,8 @@ class ConstructorStringParser {
     if (tokens_[index_].value != U"?") return false;
     if (index_ == 0) return true;
     TokenType previous = safe_token(index_ - 1).type;
-    return !(previous == TokenType::Name || previous == TokenType::Regexp ||
-             previous == TokenType::Close || previous == TokenType::Asterisk);
+    return !(previous == TokenType::name || previous == TokenType::regexp ||
+             previous == TokenType::close || previous == TokenType::asterisk);
   }
 
   void rewind() {
@@ -174,21 +176,21 @@ class ConstructorStringParser {
 
   std::optional<std::string>* field(State s) {
     switch (s) {
-      case State::Protocol:
+      case State::protocol:
         return &result_.protocol;
-      case State::Username:
+      case State::username:
         return &result_.username;
-      case State::Password:
+      case State::password:
         return &result_.password;
-      case State::Hostname:
+      case State::hostname:
         return &result_.hostname;
-      case State::Port:
+      case State::port:
         return &result_.port;
-      case State::Pathname:
+      case State::pathname:
         return &result_.pathname;
-      case State::Search:
+      case State::search:
         return &result_.search;
-      case State::Hash:
+      case State::hash:
         return &result_.hash;
       default:
         return nullptr;
@@ -198,21 +200,19 @@ class ConstructorStringParser {
   void change_state(State next, std::size_t skip) {
     if (auto* f = field(state_)) *f = component_string();
     auto in = [](State s, std::initializer_list<State> set) {
-      for (State x : set)
-        if (x == s) return true;
-      return false;
+      return std::find(set.begin(), set.end(), s) != set.end();
     };
-    if (state_ != State::Init && next != State::Done) {
-      if (in(state_, {State::Protocol, State::Authority, State::Username, State::Password}) &&
-          in(next, {State::Port, State::Pathname, State::Search, State::Hash}) && !result_.hostname)
+    if (state_ != State::init && next != State::done) {
+      if (in(state_, {State::protocol, State::authority, State::username, State::password}) &&
+          in(next, {State::port, State::pathname, State::search, State::hash}) && !result_.hostname)
         result_.hostname = "";
-      if (in(state_, {State::Protocol, State::Authority, State::Username, State::Password,
-                      State::Hostname, State::Port}) &&
-          in(next, {State::Search, State::Hash}) && !result_.pathname)
+      if (in(state_, {State::protocol, State::authority, State::username, State::password,
+                      State::hostname, State::port}) &&
+          in(next, {State::search, State::hash}) && !result_.pathname)
         result_.pathname = special_scheme_ ? "/" : "";
-      if (in(state_, {State::Protocol, State::Authority, State::Username, State::Password,
-                      State::Hostname, State::Port, State::Pathname}) &&
-          next == State::Hash && !result_.search)
+      if (in(state_, {State::protocol, State::authority, State::username, State::password,
+                      State::hostname, State::port, State::pathname}) &&
+          next == State::hash && !result_.search)
         result_.search = "";
     }
     state_ = next;
@@ -242,7 +242,7 @@ class ConstructorStringParser {
   int group_depth_ = 0;
   int ipv6_depth_ = 0;
   bool special_scheme_ = false;
-  State state_ = State::Init;
+  State state_ = State::init;
 };
 
 }  // namespace
@@ -251,4 +251,4 @@ UrlPatternInit parse_constructor_string(std::string_view input) {
   return ConstructorStringParser(input).run();
 }
 
-}  // namespace kavru::url_pattern
+}  // namespace kavru::url

@@ -5,9 +5,9 @@
 
 #include "url/pattern/pattern.h"
 
-namespace kavru::url_pattern {
+namespace kavru::url {
 
 // Throws PatternError when the protocol part is not a valid pattern.
 UrlPatternInit parse_constructor_string(std::string_view input);
 
-}  // namespace kavru::url_pattern
+}  // namespace kavru::url

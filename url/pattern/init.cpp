@@ -4,7 +4,7 @@
 #include "url/url.h"
 #include "url/url_text.h"
 
-namespace kavru::url_pattern {
+namespace kavru::url {
 namespace {
 
 [[noreturn]] void reject(std::string_view component, std::string_view value) {
@@ -16,12 +16,12 @@ url::Url dummy_special_url() { return *url::parse("https://dummy.invalid/"); }
 bool is_absolute_pathname(std::string_view input, InitKind kind) {
   if (input.empty()) return false;
   if (input[0] == '/') return true;
-  if (kind == InitKind::Url || input.size() < 2) return false;
+  if (kind == InitKind::url || input.size() < 2) return false;
   return (input[0] == '\\' || input[0] == '{') && input[1] == '/';
 }
 
 std::string base_url_text(std::string_view input, InitKind kind) {
-  return kind == InitKind::Pattern ? escape_pattern_text(input) : std::string(input);
+  return kind == InitKind::pattern ? escape_pattern_text(input) : std::string(input);
 }
 
 std::string strip_prefix(std::string_view value, char c) {
@@ -63,7 +63,7 @@ std::string canonicalize_hostname(std::string_view value,
   // ends at the first path, query or fragment delimiter.
   url::Url dummy = dummy_special_url();
   if (protocol && !protocol->empty()) dummy.scheme = std::string(*protocol);
-  if (!url::parse_into(value, dummy, url::StartState::Hostname)) reject("hostname", value);
+  if (!url::parse_into(value, dummy, url::StartState::hostname)) reject("hostname", value);
   return dummy.host.value_or("");
 }
 
@@ -83,7 +83,7 @@ std::string canonicalize_port(std::string_view value, std::optional<std::string_
   // none is refused.
   url::Url dummy = dummy_special_url();
   dummy.scheme = protocol ? std::string(*protocol) : std::string();
-  if (!url::parse_into(value, dummy, url::StartState::Port)) reject("port", value);
+  if (!url::parse_into(value, dummy, url::StartState::port)) reject("port", value);
   return dummy.port ? std::to_string(*dummy.port) : std::string();
 }
 
@@ -93,7 +93,7 @@ std::string canonicalize_pathname(std::string_view value) {
   std::string modified = leading_slash ? std::string(value) : "/-" + std::string(value);
   url::Url dummy = dummy_special_url();
   dummy.path.clear();
-  if (!url::parse_into(modified, dummy, url::StartState::PathStart)) reject("pathname", value);
+  if (!url::parse_into(modified, dummy, url::StartState::path_start)) reject("pathname", value);
   std::string result = dummy.path;
   if (leading_slash) return result;
   // Dot segments that climb above the start also removed the stand-in
@@ -106,7 +106,7 @@ std::string canonicalize_opaque_pathname(std::string_view value) {
   if (value.empty()) return {};
   url::Url dummy;
   dummy.has_opaque_path = true;
-  if (!url::parse_into(value, dummy, url::StartState::OpaquePath)) reject("pathname", value);
+  if (!url::parse_into(value, dummy, url::StartState::opaque_path)) reject("pathname", value);
   return dummy.path;
 }
 
@@ -114,7 +114,7 @@ std::string canonicalize_search(std::string_view value) {
   if (value.empty()) return {};
   url::Url dummy = dummy_special_url();
   dummy.query = "";
-  if (!url::parse_into(value, dummy, url::StartState::Query)) reject("search", value);
+  if (!url::parse_into(value, dummy, url::StartState::query)) reject("search", value);
   return dummy.query.value_or("");
 }
 
@@ -122,13 +122,13 @@ std::string canonicalize_hash(std::string_view value) {
   if (value.empty()) return {};
   url::Url dummy = dummy_special_url();
   dummy.fragment = "";
-  if (!url::parse_into(value, dummy, url::StartState::Fragment)) reject("hash", value);
+  if (!url::parse_into(value, dummy, url::StartState::fragment)) reject("hash", value);
   return dummy.fragment.value_or("");
 }
 
 UrlPatternInit process_init(const UrlPatternInit& init, InitKind kind) {
   UrlPatternInit result;
-  if (kind == InitKind::Url) {
+  if (kind == InitKind::url) {
     for (UrlComponent c : kUrlComponents) result[c] = "";
   }
   auto has = [&](std::initializer_list<UrlComponent> list) {
@@ -142,23 +142,23 @@ UrlPatternInit process_init(const UrlPatternInit& init, InitKind kind) {
     base = url::parse(*init.base_url);
     if (!base) throw PatternError("invalid base URL \"" + *init.base_url + "\"");
     if (!init.protocol) result.protocol = base_url_text(base->scheme, kind);
-    if (kind != InitKind::Pattern && !has({C::Protocol, C::Hostname, C::Port, C::Username}))
+    if (kind != InitKind::pattern && !has({C::protocol, C::hostname, C::port, C::username}))
       result.username = base_url_text(base->username, kind);
-    if (kind != InitKind::Pattern &&
-        !has({C::Protocol, C::Hostname, C::Port, C::Username, C::Password}))
+    if (kind != InitKind::pattern &&
+        !has({C::protocol, C::hostname, C::port, C::username, C::password}))
       result.password = base_url_text(base->password, kind);
-    if (!has({C::Protocol, C::Hostname}))
+    if (!has({C::protocol, C::hostname}))
       result.hostname = base_url_text(base->host.value_or(""), kind);
-    if (!has({C::Protocol, C::Hostname, C::Port}))
+    if (!has({C::protocol, C::hostname, C::port}))
       result.port = base->port ? std::to_string(*base->port) : std::string();
-    if (!has({C::Protocol, C::Hostname, C::Port, C::Pathname}))
+    if (!has({C::protocol, C::hostname, C::port, C::pathname}))
       result.pathname = base_url_text(base->path, kind);
-    if (!has({C::Protocol, C::Hostname, C::Port, C::Pathname, C::Search}))
+    if (!has({C::protocol, C::hostname, C::port, C::pathname, C::search}))
       result.search = base_url_text(base->query.value_or(""), kind);
-    if (!has({C::Protocol, C::Hostname, C::Port, C::Pathname, C::Search, C::Hash}))
+    if (!has({C::protocol, C::hostname, C::port, C::pathname, C::search, C::hash}))
       result.hash = base_url_text(base->fragment.value_or(""), kind);
   }
-  const bool as_pattern = kind == InitKind::Pattern;
+  const bool as_pattern = kind == InitKind::pattern;
   if (init.protocol) {
     std::string value = *init.protocol;
     if (!value.empty() && value.back() == ':') value.pop_back();
@@ -198,4 +198,4 @@ UrlPatternInit process_init(const UrlPatternInit& init, InitKind kind) {
   return result;
 }
 
-}  // namespace kavru::url_pattern
+}  // namespace kavru::url

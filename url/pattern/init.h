@@ -7,7 +7,7 @@
 
 #include "url/pattern/pattern.h"
 
-namespace kavru::url_pattern {
+namespace kavru::url {
 
 // Each throws PatternError when `value` cannot be part of the component.
 std::string canonicalize_protocol(std::string_view value);
@@ -23,8 +23,8 @@ std::string canonicalize_opaque_pathname(std::string_view value);
 std::string canonicalize_search(std::string_view value);
 std::string canonicalize_hash(std::string_view value);
 
-// Pattern keeps the text as pattern syntax; Url canonicalizes it as input.
-enum class InitKind { Pattern, Url };
+// `pattern` keeps the text as pattern syntax; `url` canonicalizes it as input.
+enum class InitKind { pattern, url };
 
 // Fills the components of `init` (taking what it leaves open from its base
 // URL); components nobody gave stay empty. Throws PatternError.
@@ -32,4 +32,4 @@ UrlPatternInit process_init(const UrlPatternInit& init, InitKind kind);
 
 std::string escape_pattern_text(std::string_view input);
 
-}  // namespace kavru::url_pattern
+}  // namespace kavru::url

@@ -4,7 +4,7 @@
 
 #include "url/url_text.h"
 
-namespace kavru::url_pattern {
+namespace kavru::url {
 namespace {
 
 constexpr std::u32string_view kFullWildcard = U".*";
@@ -21,9 +21,9 @@ class Tokenizer {
       next_index_ = index_;
       char32_t c = next();
       if (c == '*') {
-        add_default(TokenType::Asterisk);
+        add_default(TokenType::asterisk);
       } else if (c == '+' || c == '?') {
-        add_default(TokenType::OtherModifier);
+        add_default(TokenType::other_modifier);
       } else if (c == '\\') {
         if (index_ == n - 1) {
           error(next_index_, index_);
@@ -31,20 +31,20 @@ class Tokenizer {
         }
         std::size_t escaped_index = next_index_;
         next();
-        add(TokenType::EscapedChar, next_index_, escaped_index, next_index_ - escaped_index);
+        add(TokenType::escaped_char, next_index_, escaped_index, next_index_ - escaped_index);
       } else if (c == '{') {
-        add_default(TokenType::Open);
+        add_default(TokenType::open);
       } else if (c == '}') {
-        add_default(TokenType::Close);
+        add_default(TokenType::close);
       } else if (c == ':') {
         name();
       } else if (c == '(') {
         regexp();
       } else {
-        add_default(TokenType::Char);
+        add_default(TokenType::character);
       }
     }
-    add(TokenType::End, index_, index_, 0);
+    add(TokenType::end, index_, index_, 0);
     return std::move(tokens_);
   }
 
@@ -59,12 +59,13 @@ class Tokenizer {
   void add_default(TokenType type) { add(type, next_index_, index_, next_index_ - index_); }
 
   void error(std::size_t next_position, std::size_t value_position) {
-    if (policy_ == TokenizePolicy::Strict) throw PatternError("invalid pattern syntax");
-    add(TokenType::InvalidChar, next_position, value_position, next_position - value_position);
+    if (policy_ == TokenizePolicy::strict) throw PatternError("invalid pattern syntax");
+    add(TokenType::invalid_char, next_position, value_position, next_position - value_position);
   }
 
   void name() {
-    std::size_t start = next_index_, position = start;
+    const std::size_t start = next_index_;
+    std::size_t position = start;
     while (position < input_.size()) {
       next_index_ = position;
       char32_t c = next();
@@ -75,13 +76,14 @@ class Tokenizer {
       error(start, index_);
       return;
     }
-    add(TokenType::Name, position, start, position - start);
+    add(TokenType::name, position, start, position - start);
   }
 
   void regexp() {
     const std::size_t n = input_.size();
     int depth = 1;
-    std::size_t start = next_index_, position = start;
+    const std::size_t start = next_index_;
+    std::size_t position = start;
     bool failed = false;
     while (position < n) {
       next_index_ = position;
@@ -122,7 +124,7 @@ class Tokenizer {
       error(start, index_);
       return;
     }
-    add(TokenType::Regexp, position, start, position - start - 1);
+    add(TokenType::regexp, position, start, position - start - 1);
   }
 
   std::u32string_view input_;
@@ -144,13 +146,13 @@ std::u32string escape_regexp_string(std::u32string_view input) {
 
 std::u32string modifier_string(Modifier m) {
   switch (m) {
-    case Modifier::Optional:
+    case Modifier::optional:
       return U"?";
-    case Modifier::ZeroOrMore:
+    case Modifier::zero_or_more:
       return U"*";
-    case Modifier::OneOrMore:
+    case Modifier::one_or_more:
       return U"+";
-    case Modifier::None:
+    case Modifier::none:
       break;
   }
   return {};
@@ -170,15 +172,15 @@ class PatternParser {
  public:
   PatternParser(std::u32string_view input, const PatternOptions& options,
                 const EncodingCallback& encode)
-      : tokens_(tokenize(input, TokenizePolicy::Strict)),
+      : tokens_(tokenize(input, TokenizePolicy::strict)),
         options_(options),
         encode_(encode),
         segment_wildcard_(segment_wildcard_regexp(options)) {}
 
   std::vector<Part> run() {
     while (index_ < tokens_.size()) {
-      const Token* char_token = try_consume(TokenType::Char);
-      const Token* name_token = try_consume(TokenType::Name);
+      const Token* char_token = try_consume(TokenType::character);
+      const Token* name_token = try_consume(TokenType::name);
       const Token* regexp_or_wildcard = try_consume_regexp_or_wildcard(name_token);
       if (name_token || regexp_or_wildcard) {
         std::u32string prefix = char_token ? char_token->value : U"";
@@ -191,23 +193,23 @@ class PatternParser {
         add_part(prefix, name_token, regexp_or_wildcard, U"", modifier);
         continue;
       }
-      const Token* fixed = char_token ? char_token : try_consume(TokenType::EscapedChar);
+      const Token* fixed = char_token ? char_token : try_consume(TokenType::escaped_char);
       if (fixed) {
         pending_fixed_ += fixed->value;
         continue;
       }
-      if (try_consume(TokenType::Open)) {
+      if (try_consume(TokenType::open)) {
         std::u32string prefix = consume_text();
-        name_token = try_consume(TokenType::Name);
+        name_token = try_consume(TokenType::name);
         regexp_or_wildcard = try_consume_regexp_or_wildcard(name_token);
         std::u32string suffix = consume_text();
-        if (!try_consume(TokenType::Close)) throw PatternError("expected '}'");
+        if (!try_consume(TokenType::close)) throw PatternError("expected '}'");
         const Token* modifier = try_consume_modifier();
         add_part(prefix, name_token, regexp_or_wildcard, suffix, modifier);
         continue;
       }
       flush_pending();
-      if (!try_consume(TokenType::End)) throw PatternError("unexpected token in pattern");
+      if (!try_consume(TokenType::end)) throw PatternError("unexpected token in pattern");
     }
     return std::move(parts_);
   }
@@ -218,19 +220,19 @@ class PatternParser {
     return &tokens_[index_++];
   }
   const Token* try_consume_modifier() {
-    const Token* t = try_consume(TokenType::OtherModifier);
-    return t ? t : try_consume(TokenType::Asterisk);
+    const Token* t = try_consume(TokenType::other_modifier);
+    return t ? t : try_consume(TokenType::asterisk);
   }
   const Token* try_consume_regexp_or_wildcard(const Token* name_token) {
-    const Token* t = try_consume(TokenType::Regexp);
-    if (!name_token && !t) t = try_consume(TokenType::Asterisk);
+    const Token* t = try_consume(TokenType::regexp);
+    if (!name_token && !t) t = try_consume(TokenType::asterisk);
     return t;
   }
   std::u32string consume_text() {
     std::u32string result;
     for (;;) {
-      const Token* t = try_consume(TokenType::Char);
-      if (!t) t = try_consume(TokenType::EscapedChar);
+      const Token* t = try_consume(TokenType::character);
+      if (!t) t = try_consume(TokenType::escaped_char);
       if (!t) return result;
       result += t->value;
     }
@@ -246,13 +248,13 @@ class PatternParser {
   void add_part(const std::u32string& prefix, const Token* name_token,
                 const Token* regexp_or_wildcard, const std::u32string& suffix,
                 const Token* modifier_token) {
-    Modifier modifier = Modifier::None;
+    Modifier modifier = Modifier::none;
     if (modifier_token) {
-      modifier = modifier_token->value == U"?"   ? Modifier::Optional
-                 : modifier_token->value == U"*" ? Modifier::ZeroOrMore
-                                                 : Modifier::OneOrMore;
+      modifier = modifier_token->value == U"?"   ? Modifier::optional
+                 : modifier_token->value == U"*" ? Modifier::zero_or_more
+                                                 : Modifier::one_or_more;
     }
-    if (!name_token && !regexp_or_wildcard && modifier == Modifier::None) {
+    if (!name_token && !regexp_or_wildcard && modifier == Modifier::none) {
       pending_fixed_ += prefix;
       return;
     }
@@ -268,17 +270,17 @@ class PatternParser {
     std::u32string regexp_value;
     if (!regexp_or_wildcard)
       regexp_value = segment_wildcard_;
-    else if (regexp_or_wildcard->type == TokenType::Asterisk)
+    else if (regexp_or_wildcard->type == TokenType::asterisk)
       regexp_value = kFullWildcard;
     else
       regexp_value = regexp_or_wildcard->value;
     Part part;
-    part.type = PartType::Regexp;
+    part.type = PartType::regexp;
     if (regexp_value == segment_wildcard_) {
-      part.type = PartType::SegmentWildcard;
+      part.type = PartType::segment_wildcard;
       regexp_value.clear();
     } else if (regexp_value == kFullWildcard) {
-      part.type = PartType::FullWildcard;
+      part.type = PartType::full_wildcard;
       regexp_value.clear();
     }
     part.value = regexp_value;
@@ -332,8 +334,8 @@ RegexpAndNames generate_regexp(const std::vector<Part>& parts, const PatternOpti
   std::u32string& r = out.regexp;
   r = U"^";
   for (const Part& part : parts) {
-    if (part.type == PartType::FixedText) {
-      if (part.modifier == Modifier::None)
+    if (part.type == PartType::fixed_text) {
+      if (part.modifier == Modifier::none)
         r += escape_regexp_string(part.value);
       else
         r += U"(?:" + escape_regexp_string(part.value) + U")" + modifier_string(part.modifier);
@@ -341,11 +343,11 @@ RegexpAndNames generate_regexp(const std::vector<Part>& parts, const PatternOpti
     }
     out.names.push_back(part.name);
     std::u32string value = part.value;
-    if (part.type == PartType::SegmentWildcard)
+    if (part.type == PartType::segment_wildcard)
       value = segment_wildcard_regexp(options);
-    else if (part.type == PartType::FullWildcard)
+    else if (part.type == PartType::full_wildcard)
       value = kFullWildcard;
-    bool single = part.modifier == Modifier::None || part.modifier == Modifier::Optional;
+    bool single = part.modifier == Modifier::none || part.modifier == Modifier::optional;
     if (part.prefix.empty() && part.suffix.empty()) {
       if (single)
         r += U"(" + value + U")" + modifier_string(part.modifier);
@@ -361,7 +363,7 @@ RegexpAndNames generate_regexp(const std::vector<Part>& parts, const PatternOpti
     }
     r += U"(?:" + prefix + U"((?:" + value + U")(?:" + suffix + prefix + U"(?:" + value + U"))*)" +
          suffix + U")";
-    if (part.modifier == Modifier::ZeroOrMore) r += U"?";
+    if (part.modifier == Modifier::zero_or_more) r += U"?";
   }
   r += U"$";
   return out;
@@ -384,8 +386,8 @@ std::u32string generate_pattern_string(const std::vector<Part>& parts,
     const Part& part = parts[i];
     const Part* previous = i > 0 ? &parts[i - 1] : nullptr;
     const Part* next = i + 1 < parts.size() ? &parts[i + 1] : nullptr;
-    if (part.type == PartType::FixedText) {
-      if (part.modifier == Modifier::None) {
+    if (part.type == PartType::fixed_text) {
+      if (part.modifier == Modifier::none) {
         result += escape_pattern_string(part.value);
       } else {
         result += U"{" + escape_pattern_string(part.value) + U"}" + modifier_string(part.modifier);
@@ -395,36 +397,36 @@ std::u32string generate_pattern_string(const std::vector<Part>& parts,
     bool custom_name = !url::is_ascii_digit(part.name[0]);
     bool needs_grouping =
         !part.suffix.empty() || (!part.prefix.empty() && part.prefix != options.prefix);
-    if (!needs_grouping && custom_name && part.type == PartType::SegmentWildcard &&
-        part.modifier == Modifier::None && next && next->prefix.empty() && next->suffix.empty()) {
-      if (next->type == PartType::FixedText) {
+    if (!needs_grouping && custom_name && part.type == PartType::segment_wildcard &&
+        part.modifier == Modifier::none && next && next->prefix.empty() && next->suffix.empty()) {
+      if (next->type == PartType::fixed_text) {
         needs_grouping = !next->value.empty() && is_valid_name_code_point(next->value[0], false);
       } else {
         needs_grouping = url::is_ascii_digit(next->name[0]);
       }
     }
     if (!needs_grouping && part.prefix.empty() && previous &&
-        previous->type == PartType::FixedText && !previous->value.empty() &&
+        previous->type == PartType::fixed_text && !previous->value.empty() &&
         !options.prefix.empty() && previous->value.back() == options.prefix[0]) {
       needs_grouping = true;
     }
     if (needs_grouping) result += U"{";
     result += escape_pattern_string(part.prefix);
     if (custom_name) result += U":" + part.name;
-    if (part.type == PartType::Regexp) {
+    if (part.type == PartType::regexp) {
       result += U"(" + part.value + U")";
-    } else if (part.type == PartType::SegmentWildcard && !custom_name) {
+    } else if (part.type == PartType::segment_wildcard && !custom_name) {
       result += U"(" + segment_wildcard_regexp(options) + U")";
-    } else if (part.type == PartType::FullWildcard) {
+    } else if (part.type == PartType::full_wildcard) {
       if (!custom_name &&
-          (!previous || previous->type == PartType::FixedText ||
-           previous->modifier != Modifier::None || needs_grouping || !part.prefix.empty())) {
+          (!previous || previous->type == PartType::fixed_text ||
+           previous->modifier != Modifier::none || needs_grouping || !part.prefix.empty())) {
         result += U"*";
       } else {
         result += U"(" + std::u32string(kFullWildcard) + U")";
       }
     }
-    if (part.type == PartType::SegmentWildcard && custom_name && !part.suffix.empty() &&
+    if (part.type == PartType::segment_wildcard && custom_name && !part.suffix.empty() &&
         is_valid_name_code_point(part.suffix[0], false)) {
       result += U"\\";
     }
@@ -435,4 +437,4 @@ std::u32string generate_pattern_string(const std::vector<Part>& parts,
   return result;
 }
 
-}  // namespace kavru::url_pattern
+}  // namespace kavru::url

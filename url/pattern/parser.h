@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavru::url_pattern {
+namespace kavru::url {
 
 // Thrown inside the compiler only; the public interface turns it into an error value.
 struct PatternError : std::runtime_error {
@@ -17,33 +17,33 @@ struct PatternError : std::runtime_error {
 };
 
 enum class TokenType {
-  Open,
-  Close,
-  Regexp,
-  Name,
-  Char,
-  EscapedChar,
-  OtherModifier,
-  Asterisk,
-  End,
-  InvalidChar
+  open,
+  close,
+  regexp,
+  name,
+  character,
+  escaped_char,
+  other_modifier,
+  asterisk,
+  end,
+  invalid_char
 };
 struct Token {
   TokenType type;
   std::size_t index;  // code point index of the token in the input
   std::u32string value;
 };
-// Strict rejects malformed input; lenient keeps it as invalid-char tokens so
+// `strict` rejects malformed input; `lenient` keeps it as invalid-char tokens so
 // that the constructor string parser can still find component boundaries.
-enum class TokenizePolicy { Strict, Lenient };
+enum class TokenizePolicy { strict, lenient };
 std::vector<Token> tokenize(std::u32string_view input, TokenizePolicy policy);
 
-enum class PartType { FixedText, Regexp, SegmentWildcard, FullWildcard };
-enum class Modifier { None, Optional, ZeroOrMore, OneOrMore };
+enum class PartType { fixed_text, regexp, segment_wildcard, full_wildcard };
+enum class Modifier { none, optional, zero_or_more, one_or_more };
 struct Part {
-  PartType type = PartType::FixedText;
+  PartType type = PartType::fixed_text;
   std::u32string value;
-  Modifier modifier = Modifier::None;
+  Modifier modifier = Modifier::none;
   std::u32string name;
   std::u32string prefix;
   std::u32string suffix;
@@ -76,4 +76,4 @@ std::u32string generate_pattern_string(const std::vector<Part>& parts,
 std::u32string escape_pattern_string(std::u32string_view input);
 bool is_valid_name_code_point(char32_t c, bool first);
 
-}  // namespace kavru::url_pattern
+}  // namespace kavru::url

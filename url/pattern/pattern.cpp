@@ -7,10 +7,7 @@
 #include "url/pattern/init.h"
 #include "url/url.h"
 
-namespace kavru {
-
-using url_pattern::Component;
-using url_pattern::PatternError;
+namespace kavru::url {
 
 class UrlPatternMatcher {
  public:
@@ -30,8 +27,7 @@ bool is_ipv6_hostname_pattern(std::string_view input) {
 
 std::shared_ptr<const UrlPatternMatcher> build(const UrlPatternInit& init,
                                                UrlPatternCase letter_case) {
-  using namespace url_pattern;
-  UrlPatternInit processed = process_init(init, InitKind::Pattern);
+  UrlPatternInit processed = process_init(init, InitKind::pattern);
   for (UrlComponent c : kUrlComponents)
     if (!processed[c]) processed[c] = "*";
   auto default_port = url::default_port(*processed.protocol);
@@ -41,33 +37,33 @@ std::shared_ptr<const UrlPatternMatcher> build(const UrlPatternInit& init,
 
   auto m = std::make_shared<UrlPatternMatcher>();
   using C = UrlComponent;
-  (*m)[C::Protocol] =
+  (*m)[C::protocol] =
       compile_component(*processed.protocol, canonicalize_protocol, default_options());
-  (*m)[C::Username] =
+  (*m)[C::username] =
       compile_component(*processed.username, canonicalize_username, default_options());
-  (*m)[C::Password] =
+  (*m)[C::password] =
       compile_component(*processed.password, canonicalize_password, default_options());
   if (is_ipv6_hostname_pattern(*processed.hostname)) {
-    (*m)[C::Hostname] =
+    (*m)[C::hostname] =
         compile_component(*processed.hostname, canonicalize_ipv6_hostname, hostname_options());
   } else {
     auto hostname = [](std::string_view v) { return canonicalize_hostname(v); };
-    (*m)[C::Hostname] = compile_component(*processed.hostname, hostname, hostname_options());
+    (*m)[C::hostname] = compile_component(*processed.hostname, hostname, hostname_options());
   }
   auto port = [](std::string_view v) { return canonicalize_port(v); };
-  (*m)[C::Port] = compile_component(*processed.port, port, default_options());
+  (*m)[C::port] = compile_component(*processed.port, port, default_options());
   PatternOptions options = default_options();
-  options.ignore_case = letter_case == UrlPatternCase::Insensitive;
-  if (matches_special_scheme((*m)[C::Protocol])) {
+  options.ignore_case = letter_case == UrlPatternCase::insensitive;
+  if (matches_special_scheme((*m)[C::protocol])) {
     PatternOptions path_options = pathname_options();
     path_options.ignore_case = options.ignore_case;
-    (*m)[C::Pathname] = compile_component(*processed.pathname, canonicalize_pathname, path_options);
+    (*m)[C::pathname] = compile_component(*processed.pathname, canonicalize_pathname, path_options);
   } else {
-    (*m)[C::Pathname] =
+    (*m)[C::pathname] =
         compile_component(*processed.pathname, canonicalize_opaque_pathname, options);
   }
-  (*m)[C::Search] = compile_component(*processed.search, canonicalize_search, options);
-  (*m)[C::Hash] = compile_component(*processed.hash, canonicalize_hash, options);
+  (*m)[C::search] = compile_component(*processed.search, canonicalize_search, options);
+  (*m)[C::hash] = compile_component(*processed.hash, canonicalize_hash, options);
   return m;
 }
 
@@ -77,17 +73,18 @@ std::string too_long_message(std::string_view what) {
 
 // Every failure is the pattern's error: compiling runs while the access table
 // is built, which a stray exception must not unwind.
-UrlPatternCompileResult guarded_build(const UrlPatternInit& init, UrlPatternCase letter_case) {
+Result<std::shared_ptr<const UrlPatternMatcher>> guarded_build(const UrlPatternInit& init,
+                                                               UrlPatternCase letter_case) {
   for (UrlComponent c : kUrlComponents) {
     if (init[c] && init[c]->size() > kUrlPatternLengthLimit)
-      return {nullptr, too_long_message("the " + std::string(url_component_name(c)) + " pattern")};
+      return Error{too_long_message("the " + std::string(url_component_name(c)) + " pattern")};
   }
   if (init.base_url && init.base_url->size() > kUrlPatternLengthLimit)
-    return {nullptr, too_long_message("the base URL")};
+    return Error{too_long_message("the base URL")};
   try {
-    return {build(init, letter_case), {}};
+    return build(init, letter_case);
   } catch (const std::exception& e) {
-    return {nullptr, e.what()};
+    return Error{e.what()};
   }
 }
 
@@ -107,7 +104,7 @@ std::optional<UrlPatternInit> input_values(const UrlPatternInput& input,
                                            std::optional<std::string_view> base_url) {
   if (const auto* init = std::get_if<UrlPatternInit>(&input)) {
     try {
-      return url_pattern::process_init(*init, url_pattern::InitKind::Url);
+      return process_init(*init, InitKind::url);
     } catch (const std::exception&) {
       return std::nullopt;
     }
@@ -136,21 +133,21 @@ std::string_view url_component_name(UrlComponent component) {
 
 std::optional<std::string>& UrlPatternInit::operator[](UrlComponent c) {
   switch (c) {
-    case UrlComponent::Protocol:
+    case UrlComponent::protocol:
       return protocol;
-    case UrlComponent::Username:
+    case UrlComponent::username:
       return username;
-    case UrlComponent::Password:
+    case UrlComponent::password:
       return password;
-    case UrlComponent::Hostname:
+    case UrlComponent::hostname:
       return hostname;
-    case UrlComponent::Port:
+    case UrlComponent::port:
       return port;
-    case UrlComponent::Pathname:
+    case UrlComponent::pathname:
       return pathname;
-    case UrlComponent::Search:
+    case UrlComponent::search:
       return search;
-    case UrlComponent::Hash:
+    case UrlComponent::hash:
       break;
   }
   return hash;
@@ -160,24 +157,24 @@ const std::optional<std::string>& UrlPatternInit::operator[](UrlComponent c) con
   return const_cast<UrlPatternInit&>(*this)[c];
 }
 
-UrlPatternCompileResult compile_url_pattern(std::string_view pattern,
-                                            std::optional<std::string_view> base_url,
-                                            UrlPatternCase letter_case) {
-  if (pattern.size() > kUrlPatternLengthLimit) return {nullptr, too_long_message("the pattern")};
+Result<std::shared_ptr<const UrlPatternMatcher>> compile_url_pattern(
+    std::string_view pattern, std::optional<std::string_view> base_url,
+    UrlPatternCase letter_case) {
+  if (pattern.size() > kUrlPatternLengthLimit) return Error{too_long_message("the pattern")};
   UrlPatternInit init;
   try {
-    init = url_pattern::parse_constructor_string(pattern);
+    init = parse_constructor_string(pattern);
   } catch (const std::exception& e) {
-    return {nullptr, e.what()};
+    return Error{e.what()};
   }
   if (!base_url && !init.protocol)
-    return {nullptr, "a relative pattern needs a base URL: \"" + std::string(pattern) + "\""};
+    return Error{"a relative pattern needs a base URL: \"" + std::string(pattern) + "\""};
   if (base_url) init.base_url = std::string(*base_url);
   return guarded_build(init, letter_case);
 }
 
-UrlPatternCompileResult compile_url_pattern(const UrlPatternInit& pattern,
-                                            UrlPatternCase letter_case) {
+Result<std::shared_ptr<const UrlPatternMatcher>> compile_url_pattern(const UrlPatternInit& pattern,
+                                                                     UrlPatternCase letter_case) {
   return guarded_build(pattern, letter_case);
 }
 
@@ -191,30 +188,31 @@ bool url_pattern_has_regexp_groups(const UrlPatternMatcher& matcher) {
   return false;
 }
 
-UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher,
-                                      const UrlPatternInput& input,
-                                      std::optional<std::string_view> base_url) {
+Result<std::optional<UrlPatternMatch>> url_pattern_exec(const UrlPatternMatcher& matcher,
+                                                        const UrlPatternInput& input,
+                                                        std::optional<std::string_view> base_url) {
+  using NoMatch = std::optional<UrlPatternMatch>;
   if (std::holds_alternative<UrlPatternInit>(input) && base_url)
-    return {std::nullopt, "a component object cannot take a separate base URL"};
+    return Error{"a component object cannot take a separate base URL"};
   auto values = input_values(input, base_url);
-  if (!values) return {};
+  if (!values) return NoMatch();
   UrlPatternMatch match;
   for (UrlComponent c : kUrlComponents) {
     const std::string& value = *(*values)[c];
     std::optional<std::vector<std::optional<std::string>>> groups;
     try {
-      groups = url_pattern::exec_component(matcher[c], value);
+      groups = exec_component(matcher[c], value);
     } catch (const std::exception& e) {
       // Matching runs inside access checks; a failed match must not unwind them.
-      return {std::nullopt, std::string("pattern could not be evaluated: ") + e.what()};
+      return Error{std::string("pattern could not be evaluated: ") + e.what()};
     }
-    if (!groups) return {};
+    if (!groups) return NoMatch();
     auto& result = match.components[static_cast<std::size_t>(c)];
     result.input = value;
     for (std::size_t i = 0; i < groups->size(); ++i)
       result.groups.emplace_back(matcher[c].group_names[i], (*groups)[i]);
   }
-  return {std::move(match), {}};
+  return NoMatch(std::move(match));
 }
 
 bool url_pattern_matches(const UrlPatternMatcher& matcher, std::string_view url) {
@@ -227,8 +225,7 @@ bool url_pattern_matches(const UrlPatternMatcher& matcher, const url::Url& url) 
   const auto values = component_values(url, port);
   for (UrlComponent c : kUrlComponents) {
     try {
-      if (!url_pattern::component_matches(matcher[c], values[static_cast<std::size_t>(c)]))
-        return false;
+      if (!component_matches(matcher[c], values[static_cast<std::size_t>(c)])) return false;
     } catch (const std::exception&) {
       // As in exec: a pattern that cannot be evaluated matches nothing.
       return false;
@@ -237,4 +234,4 @@ bool url_pattern_matches(const UrlPatternMatcher& matcher, const url::Url& url) 
   return true;
 }
 
-}  // namespace kavru
+}  // namespace kavru::url

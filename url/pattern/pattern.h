@@ -9,19 +9,18 @@
 #include <variant>
 #include <vector>
 
-namespace kavru {
+#include "common/result.h"
 
-namespace url {
+namespace kavru::url {
+
 struct Url;
-}
-
 class UrlPatternMatcher;
 
 // The eight URL components a pattern has, in the standard's order.
-enum class UrlComponent { Protocol, Username, Password, Hostname, Port, Pathname, Search, Hash };
+enum class UrlComponent { protocol, username, password, hostname, port, pathname, search, hash };
 inline constexpr std::array<UrlComponent, 8> kUrlComponents = {
-    UrlComponent::Protocol, UrlComponent::Username, UrlComponent::Password, UrlComponent::Hostname,
-    UrlComponent::Port,     UrlComponent::Pathname, UrlComponent::Search,   UrlComponent::Hash};
+    UrlComponent::protocol, UrlComponent::username, UrlComponent::password, UrlComponent::hostname,
+    UrlComponent::port,     UrlComponent::pathname, UrlComponent::search,   UrlComponent::hash};
 std::string_view url_component_name(UrlComponent component);
 
 // A pattern or an input given component by component; absent members are
@@ -41,7 +40,7 @@ struct UrlPatternInit {
   const std::optional<std::string>& operator[](UrlComponent component) const;
 };
 
-enum class UrlPatternCase { Sensitive, Insensitive };
+enum class UrlPatternCase { sensitive, insensitive };
 
 // Compiling goes through std::regex, whose compiler recurses once per term
 // and per group: longer or deeper patterns are refused as pattern errors so
@@ -52,17 +51,13 @@ inline constexpr std::size_t kUrlPatternLengthLimit = 2048;
 inline constexpr std::size_t kUrlPatternExpressionLimit = 8192;
 inline constexpr std::size_t kUrlPatternNestingLimit = 32;
 
-// Compiles a constructor string such as "https://*.example.com/*"; the error
-// message when it does not compile.
-struct UrlPatternCompileResult {
-  std::shared_ptr<const UrlPatternMatcher> matcher;
-  std::string error;
-};
-UrlPatternCompileResult compile_url_pattern(std::string_view pattern,
-                                            std::optional<std::string_view> base_url = {},
-                                            UrlPatternCase letter_case = UrlPatternCase::Sensitive);
-UrlPatternCompileResult compile_url_pattern(const UrlPatternInit& pattern,
-                                            UrlPatternCase letter_case = UrlPatternCase::Sensitive);
+// Compiles a constructor string such as "https://*.example.com/*", or a
+// component object; the error says why it does not compile.
+Result<std::shared_ptr<const UrlPatternMatcher>> compile_url_pattern(
+    std::string_view pattern, std::optional<std::string_view> base_url = {},
+    UrlPatternCase letter_case = UrlPatternCase::sensitive);
+Result<std::shared_ptr<const UrlPatternMatcher>> compile_url_pattern(
+    const UrlPatternInit& pattern, UrlPatternCase letter_case = UrlPatternCase::sensitive);
 
 // The normalized pattern text of one component ("*" where the pattern left it open).
 std::string url_pattern_component(const UrlPatternMatcher& matcher, UrlComponent component);
@@ -82,20 +77,18 @@ struct UrlPatternMatch {
 };
 
 // An input is a URL string (resolved against an optional base URL) or a
-// component object (which must not come with a separate base URL).
+// component object (which must not come with a separate base URL). The match,
+// or nullopt when the input does not match; an error when the arguments
+// themselves are invalid.
 using UrlPatternInput = std::variant<std::string, UrlPatternInit>;
-struct UrlPatternExecResult {
-  std::optional<UrlPatternMatch> match;  // empty when the input does not match
-  std::string error;                     // set when the arguments themselves are invalid
-};
-UrlPatternExecResult url_pattern_exec(const UrlPatternMatcher& matcher,
-                                      const UrlPatternInput& input,
-                                      std::optional<std::string_view> base_url = {});
+Result<std::optional<UrlPatternMatch>> url_pattern_exec(
+    const UrlPatternMatcher& matcher, const UrlPatternInput& input,
+    std::optional<std::string_view> base_url = {});
 
 // Whether `url` (an absolute URL) matches.
 bool url_pattern_matches(const UrlPatternMatcher& matcher, std::string_view url);
 // Whether an already parsed URL matches: admission parses the page address
 // once and matches that, however many rules it is held to.
-bool url_pattern_matches(const UrlPatternMatcher& matcher, const url::Url& url);
+bool url_pattern_matches(const UrlPatternMatcher& matcher, const Url& url);
 
-}  // namespace kavru
+}  // namespace kavru::url

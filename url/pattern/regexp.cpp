@@ -7,7 +7,7 @@
 #include "url/pattern/pattern.h"
 #include "url/url_text.h"
 
-namespace kavru::url_pattern {
+namespace kavru::url {
 namespace {
 
 // Length of the escape starting at js[i] == '\\'.
@@ -195,7 +195,9 @@ std::string to_std_regex(std::u32string_view js) {
 }
 
 std::size_t group_depth(std::u32string_view js) {
-  std::size_t depth = 0, deepest = 0, class_depth = 0;
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  std::size_t class_depth = 0;
   for (std::size_t i = 0; i < js.size(); ++i) {
     char32_t c = js[i];
     if (c == '\\') {
@@ -213,4 +215,4 @@ std::size_t group_depth(std::u32string_view js) {
   return deepest;
 }
 
-}  // namespace kavru::url_pattern
+}  // namespace kavru::url

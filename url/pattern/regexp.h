@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavru::url_pattern {
+namespace kavru::url {
 
 // Throws PatternError where the 'v' flag rejects what std::regex would take.
 void check_unicode_sets_syntax(std::u32string_view js);
@@ -19,4 +19,4 @@ std::string to_std_regex(std::u32string_view js);
 // Deepest nesting of groups in the expression, escapes and classes aside.
 std::size_t group_depth(std::u32string_view js);
 
-}  // namespace kavru::url_pattern
+}  // namespace kavru::url

@@ -17,10 +17,12 @@ TEST(Result, HoldsTheValueOrTheError) {
   Result<int> even = half(8);
   ASSERT_TRUE(even.ok());
   EXPECT_EQ(*even, 4);
+  EXPECT_EQ(even.value_or(-1), 4);
 
   Result<int> odd = half(3);
   ASSERT_FALSE(odd);
   EXPECT_EQ(odd.error().message, "odd");
+  EXPECT_EQ(odd.value_or(-1), -1);
 }
 
 TEST(Result, MovesAMoveOnlyValueOut) {

@@ -18,7 +18,7 @@ constexpr const char* kKey = "0123456789abcdefghij";
 class Admission : public ::testing::Test {
  protected:
   Admission()
-      : origins_{"kavru", "localhost", *parse_absolute_url("kavru://localhost"), &schemes_},
+      : origins_{"kavru", "localhost", *url::parse_absolute_url("kavru://localhost"), &schemes_},
         guarded_{{}, table_},
         env_{kKey, origins_, guarded_, groups_,
              [this](const std::string& line) { diagnostics_.push_back(line); }} {
@@ -31,7 +31,7 @@ class Admission : public ::testing::Test {
                                    HeaderMap headers = {}) {
     BridgeRequest request;
     request.command = std::move(command);
-    request.url = *parse_absolute_url(url);
+    request.url = *url::parse_absolute_url(url);
     request.invoke_key = std::move(key);
     request.body = json::object();
     request.headers = std::move(headers);
@@ -155,7 +155,7 @@ CommandGrant remote_grant(const std::string& pattern) {
   CommandGrant grant = local_grant({"*"});
   grant.origin.kind = OriginRule::Kind::remote;
   grant.origin.pattern_text = pattern;
-  grant.origin.pattern = compile_url_pattern(pattern).matcher;
+  grant.origin.pattern = url::compile_url_pattern(pattern).value_or(nullptr);
   return grant;
 }
 
@@ -180,8 +180,11 @@ TEST_F(Admission, GrantedCommandsAreDispatchedOrAnsweredNotFound) {
 
 TEST(ClassifyOrigin, LocalAndRemote) {
   CustomSchemeRegistry schemes;
-  OriginPolicy policy{"kavru", "localhost", *parse_absolute_url("kavru://localhost"), &schemes};
-  auto kind = [&](const char* url) { return classify_origin(*parse_absolute_url(url), policy); };
+  OriginPolicy policy{"kavru", "localhost", *url::parse_absolute_url("kavru://localhost"),
+                      &schemes};
+  auto kind = [&](const char* url) {
+    return classify_origin(*url::parse_absolute_url(url), policy);
+  };
   EXPECT_EQ(kind("kavru://localhost/index.html"), RequestOrigin::Kind::local);
   EXPECT_EQ(kind("KAVRU://LOCALHOST"), RequestOrigin::Kind::local);
   EXPECT_EQ(kind("kavru://localhost:81/"), RequestOrigin::Kind::local);  // scheme and host suffice

@@ -10,7 +10,7 @@
 
 #include "url/url.h"
 
-namespace kavru {
+namespace kavru::url {
 namespace {
 
 using nlohmann::json;
@@ -29,9 +29,8 @@ class UrlPatternOriginRule : public ::testing::TestWithParam<OriginCase> {};
 TEST_P(UrlPatternOriginRule, MatchesOnlyTheIntendedOrigins) {
   const OriginCase& c = GetParam();
   auto compiled = compile_url_pattern(c.pattern);
-  ASSERT_TRUE(compiled.matcher) << compiled.error;
-  EXPECT_EQ(url_pattern_matches(*compiled.matcher, c.url), c.matches)
-      << c.pattern << " vs " << c.url;
+  ASSERT_TRUE(compiled.ok()) << compiled.error().message;
+  EXPECT_EQ(url_pattern_matches(**compiled, c.url), c.matches) << c.pattern << " vs " << c.url;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,159 +75,93 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UrlPatternOriginRuleCompile, RejectsMalformedClassSets) {
   for (const char* pattern : {"https://h/([[a-z]--a&&b])", "https://h/([[a-z])",
                               "https://h/([a--])", "https://h/:\U0001F6B2"}) {
-    EXPECT_FALSE(compile_url_pattern(pattern).matcher) << pattern;
+    EXPECT_FALSE(compile_url_pattern(pattern).ok()) << pattern;
   }
 }
 
 TEST(UrlPatternOriginRuleMatch, CopesWithVeryLongUrls) {
   auto compiled = compile_url_pattern("https://*.kavru.uz/*");
-  ASSERT_TRUE(compiled.matcher) << compiled.error;
+  ASSERT_TRUE(compiled.ok()) << compiled.error().message;
   std::string path(300000, 'a');
-  EXPECT_TRUE(url_pattern_matches(*compiled.matcher, "https://pos.kavru.uz/" + path + "?" + path));
-  EXPECT_FALSE(url_pattern_matches(*compiled.matcher, "https://pos.kavru.uz.evil/" + path));
+  EXPECT_TRUE(url_pattern_matches(**compiled, "https://pos.kavru.uz/" + path + "?" + path));
+  EXPECT_FALSE(url_pattern_matches(**compiled, "https://pos.kavru.uz.evil/" + path));
 }
 
 TEST(UrlPatternOriginRuleMatch, ReportsNamedGroupsPerComponent) {
   auto compiled = compile_url_pattern("https://:shop.kavru.uz/sale/:id(\\d+)");
-  ASSERT_TRUE(compiled.matcher) << compiled.error;
-  auto result = url_pattern_exec(*compiled.matcher, std::string("https://pos.kavru.uz/sale/42"));
-  ASSERT_TRUE(result.match);
+  ASSERT_TRUE(compiled.ok()) << compiled.error().message;
+  auto result = url_pattern_exec(**compiled, std::string("https://pos.kavru.uz/sale/42"));
+  ASSERT_TRUE(result.ok() && *result) << (result.ok() ? "no match" : result.error().message);
   using Groups = std::vector<std::pair<std::string, std::optional<std::string>>>;
-  EXPECT_EQ((*result.match)[UrlComponent::Hostname].groups, (Groups{{"shop", "pos"}}));
-  EXPECT_EQ((*result.match)[UrlComponent::Pathname].groups, (Groups{{"id", "42"}}));
-  EXPECT_FALSE(
-      url_pattern_exec(*compiled.matcher, std::string("https://pos.kavru.uz/sale/x")).match);
-  EXPECT_TRUE(url_pattern_has_regexp_groups(*compiled.matcher));
+  EXPECT_EQ((**result)[UrlComponent::hostname].groups, (Groups{{"shop", "pos"}}));
+  EXPECT_EQ((**result)[UrlComponent::pathname].groups, (Groups{{"id", "42"}}));
+  EXPECT_FALSE(url_pattern_exec(**compiled, std::string("https://pos.kavru.uz/sale/x"))
+                   .value_or(std::nullopt));
+  EXPECT_TRUE(url_pattern_has_regexp_groups(**compiled));
 }
 
 TEST(UrlPatternOriginRuleCompile, RejectsMalformedRulesWithAMessage) {
   for (const char* bad : {"https://pos.kavru.uz:99999/*", "https://bad host/*",
                           "https://x/(unclosed", "/relative/without/base", "https://x/:id/:id"}) {
     auto compiled = compile_url_pattern(bad);
-    EXPECT_FALSE(compiled.matcher) << bad;
-    EXPECT_FALSE(compiled.error.empty()) << bad;
+    ASSERT_FALSE(compiled.ok()) << bad;
+    EXPECT_FALSE(compiled.error().message.empty()) << bad;
   }
 }
 
 TEST(UrlPatternOriginRuleCompile, DropsTheDefaultPortAndLowercasesTheHost) {
   auto compiled = compile_url_pattern("https://POS.Kavru.uz:443/*");
-  ASSERT_TRUE(compiled.matcher) << compiled.error;
-  EXPECT_EQ(url_pattern_component(*compiled.matcher, UrlComponent::Protocol), "https");
-  EXPECT_EQ(url_pattern_component(*compiled.matcher, UrlComponent::Hostname), "pos.kavru.uz");
-  EXPECT_EQ(url_pattern_component(*compiled.matcher, UrlComponent::Port), "");
-  EXPECT_EQ(url_pattern_component(*compiled.matcher, UrlComponent::Pathname), "/*");
+  ASSERT_TRUE(compiled.ok()) << compiled.error().message;
+  EXPECT_EQ(url_pattern_component(**compiled, UrlComponent::protocol), "https");
+  EXPECT_EQ(url_pattern_component(**compiled, UrlComponent::hostname), "pos.kavru.uz");
+  EXPECT_EQ(url_pattern_component(**compiled, UrlComponent::port), "");
+  EXPECT_EQ(url_pattern_component(**compiled, UrlComponent::pathname), "/*");
 }
 
-// ---------------------------------------------------------------------------
-// The URL parser underneath: what an input URL becomes before matching.
+std::string nested_groups(std::size_t depth) {
+  std::string out = "https://h/(";
+  for (std::size_t i = 0; i < depth; ++i) out += "(?:";
+  out += "a";
+  out += std::string(depth, ')');
+  return out + ")";
+}
 
-struct ParseCase {
-  const char* input;
-  const char* href;  // nullptr: not a URL
-};
-
-class UrlPatternUrlParser : public ::testing::TestWithParam<ParseCase> {};
-
-TEST_P(UrlPatternUrlParser, SerializesLikeABrowser) {
-  const ParseCase& c = GetParam();
-  auto parsed = url::parse(c.input);
-  if (!c.href) {
-    EXPECT_FALSE(parsed) << c.input;
-    return;
+// Each of these once threw out of the compiler or overflowed its stack.
+TEST(UrlPatternCompile, HostilePatternsAreErrorsNotCrashes) {
+  const std::string patterns[] = {
+      "https://h/*a/..",
+      "https://h/(foo)a/..",
+      nested_groups(kUrlPatternNestingLimit + 1),
+      nested_groups(10000),
+      "https://h/" + std::string(kUrlPatternLengthLimit, 'a'),
+  };
+  for (const auto& pattern : patterns) {
+    std::optional<Result<std::shared_ptr<const UrlPatternMatcher>>> result;
+    ASSERT_NO_THROW(result.emplace(compile_url_pattern(pattern))) << pattern.substr(0, 40);
+    ASSERT_FALSE(result->ok()) << pattern.substr(0, 40);
+    EXPECT_FALSE(result->error().message.empty()) << pattern.substr(0, 40);
   }
-  ASSERT_TRUE(parsed) << c.input;
-  EXPECT_EQ(url::serialize(*parsed), c.href);
+  UrlPatternInit init;
+  init.protocol = "https";
+  init.pathname = "a/..";
+  std::optional<Result<std::shared_ptr<const UrlPatternMatcher>>> result;
+  ASSERT_NO_THROW(result.emplace(compile_url_pattern(init)));
+  EXPECT_FALSE(result->ok());
+  // Within the limits, groups still compile.
+  EXPECT_TRUE(compile_url_pattern(nested_groups(kUrlPatternNestingLimit - 4)).ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UrlPatternUrls, UrlPatternUrlParser,
-    ::testing::Values(
-        ParseCase{"  HTTPS://Pos.Kavru.UZ:443/a/./b/../c?x=1#f  ",
-                  "https://pos.kavru.uz/a/c?x=1#f"},
-        ParseCase{"http://example.com:80", "http://example.com/"},
-        ParseCase{"http://0x7f.1/", "http://127.0.0.1/"},
-        ParseCase{"http://2130706433/", "http://127.0.0.1/"},
-        ParseCase{"http://256.256.256.256/", nullptr},
-        ParseCase{"http://[0:0:0:0:0:0:0:1]:8080/", "http://[::1]:8080/"},
-        ParseCase{"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
-        ParseCase{"http://[::ffff:192.168.0.1]/", "http://[::ffff:c0a8:1]/"},
-        ParseCase{"http://[::1/", nullptr},
-        ParseCase{"https://café.example/", "https://xn--caf-dma.example/"},
-        ParseCase{"https://münchen.de/", "https://xn--mnchen-3ya.de/"},
-        ParseCase{"https://u:p w@h/ä b?q r'#f`g", "https://u:p%20w@h/%C3%A4%20b?q%20r%27#f%60g"},
-        ParseCase{"https:\\\\h\\p", "https://h/p"}, ParseCase{"https://exa mple.com/", nullptr},
-        ParseCase{"https://h:99999/", nullptr}, ParseCase{"foo://Host/p q", "foo://Host/p%20q"},
-        ParseCase{"data:text/plain,a b", "data:text/plain,a b"},
-        ParseCase{"file:///C|/x/../y", "file:///C:/y"}, ParseCase{"/relative", nullptr}));
-
-// Host names as a browser's address bar turns them into ASCII: full-width
-// letters, the ideographic full stop, soft hyphens and zero-width spaces are
-// mapped, uppercase is lowered (nontransitionally: "ß" stays), STD3 rules are
-// off; bad punycode, disallowed code points, leading marks, joiners out of
-// context and the bidi rule make no host; a NUL does not cut the name short.
-// A space before the query or fragment of an opaque path is kept encoded.
-INSTANTIATE_TEST_SUITE_P(
-    UrlPatternUrlHosts, UrlPatternUrlParser,
-    ::testing::Values(
-        ParseCase{"http://\uFF27\uFF4F.com/", "http://go.com/"},
-        ParseCase{"http://www.foo\u3002bar.com/", "http://www.foo.bar.com/"},
-        ParseCase{"http://ex\u00ADample.com/", "http://example.com/"},
-        ParseCase{"http://ex\u200Bample.com/", "http://example.com/"},
-        ParseCase{"http://EXAMPLE.Com/", "http://example.com/"},
-        ParseCase{"http://\u00DCBER.de/", "http://xn--ber-goa.de/"},
-        ParseCase{"http://Stra\u00DFe.de/", "http://xn--strae-oqa.de/"},
-        ParseCase{"http://XN--BCHER-KVA.ch/", "http://xn--bcher-kva.ch/"},
-        ParseCase{"http://a_b.example/", "http://a_b.example/"},
-        ParseCase{"http://xn--a.com/", nullptr}, ParseCase{"http://xn--/", nullptr},
-        ParseCase{"http://\uFFFF.com/", nullptr}, ParseCase{"http://\u2028.com/", nullptr},
-        ParseCase{"http://\u0301a.com/", nullptr}, ParseCase{"http://a\u200Db.com/", nullptr},
-        ParseCase{"http://\u05D0a.com/", nullptr},
-        ParseCase{"http://\u05D01.com/", "http://xn--1-zhc.com/"},
-        ParseCase{"http://\u00FC%00.com/", nullptr}, ParseCase{"http://\u00FC.a%3Cb/", nullptr},
-        ParseCase{"http://%C3%BC.com/", "http://xn--tda.com/"},
-        ParseCase{"http://\u00FC.com./", "http://xn--tda.com./"},
-        ParseCase{"data:a b ?q", "data:a b%20?q"}, ParseCase{"data:a b #f", "data:a b%20#f"},
-        ParseCase{"data:a b  c", "data:a b  c"}));
-
-// The parser reads UTF-8 as it goes: invalid sequences read as U+FFFD before
-// tabs and newlines are dropped (so the bytes around a tab never join into
-// one character), and characters beyond ASCII keep all their bytes wherever
-// they stand: in the userinfo read again after the "@", in opaque hosts and
-// paths, in the query and fragment.
-INSTANTIATE_TEST_SUITE_P(
-    UrlPatternUrlBytes, UrlPatternUrlParser,
-    ::testing::Values(ParseCase{"https://h/\xC3\t\xA9", "https://h/%EF%BF%BD%EF%BF%BD"},
-                      ParseCase{"https://h/\xC3\xA9", "https://h/%C3%A9"},
-                      ParseCase{"https://h/\xE2\x82x\xFF", "https://h/%EF%BF%BDx%EF%BF%BD"},
-                      ParseCase{"https://h/?\xFF#\xC0\xAF",
-                                "https://h/?%EF%BF%BD#%EF%BF%BD%EF%BF%BD"},
-                      ParseCase{"https://\u00FC:\u00F6:x@h/", "https://%C3%BC:%C3%B6%3Ax@h/"},
-                      ParseCase{"https://a@b@\u00FC.com/", "https://a%40b@xn--tda.com/"},
-                      ParseCase{"https://h/?\u00E9'#\u00E9`", "https://h/?%C3%A9%27#%C3%A9%60"},
-                      ParseCase{"foo://h\u00E9/p?\u00E9'", "foo://h%C3%A9/p?%C3%A9'"},
-                      ParseCase{"data:\u00E9 b ?q", "data:%C3%A9 b%20?q"},
-                      ParseCase{"https://[::1\u00E9]/", nullptr},
-                      ParseCase{"file:///C\u00E9/x", "file:///C%C3%A9/x"}));
-
-TEST(UrlPatternUrlParserSetters, PathStartsMustFitThePath) {
-  auto opaque = url::parse("data:text");
-  ASSERT_TRUE(opaque);
-  EXPECT_FALSE(url::parse_into("/x", *opaque, url::StartState::PathStart));
-  EXPECT_EQ(url::serialize(*opaque), "data:text");
-  auto hierarchical = url::parse("https://h/a");
-  ASSERT_TRUE(hierarchical);
-  EXPECT_FALSE(url::parse_into("x", *hierarchical, url::StartState::OpaquePath));
-  EXPECT_EQ(url::serialize(*hierarchical), "https://h/a");
-}
-
-TEST(UrlPatternUrlParserRelative, ResolvesAgainstABase) {
-  auto base = url::parse("https://pos.kavru.uz/a/b?q#f");
-  ASSERT_TRUE(base);
-  auto resolved = url::parse("../c?z", &*base);
-  ASSERT_TRUE(resolved);
-  EXPECT_EQ(url::serialize(*resolved), "https://pos.kavru.uz/c?z");
-  EXPECT_EQ(url::serialize(*url::parse("#g", &*base)), "https://pos.kavru.uz/a/b?q#g");
-  EXPECT_EQ(url::serialize(*url::parse("//other/x", &*base)), "https://other/x");
+TEST(UrlPatternExec, InputPathnamesClimbingAboveTheStartDoNotMatch) {
+  auto pattern = compile_url_pattern("https://h/*");
+  ASSERT_TRUE(pattern.ok()) << pattern.error().message;
+  UrlPatternInit input;
+  input.protocol = "https";
+  input.hostname = "h";
+  input.pathname = "a/..";
+  std::optional<Result<std::optional<UrlPatternMatch>>> result;
+  ASSERT_NO_THROW(result.emplace(url_pattern_exec(**pattern, input)));
+  ASSERT_TRUE(result->ok()) << result->error().message;
+  EXPECT_FALSE(**result);
 }
 
 // ---------------------------------------------------------------------------
@@ -245,11 +178,11 @@ UrlPatternInit to_init(const json& object) {
 }
 
 UrlPatternCase letter_case_of(const json& options) {
-  return options.is_object() && options.value("ignoreCase", false) ? UrlPatternCase::Insensitive
-                                                                   : UrlPatternCase::Sensitive;
+  return options.is_object() && options.value("ignoreCase", false) ? UrlPatternCase::insensitive
+                                                                   : UrlPatternCase::sensitive;
 }
 
-UrlPatternCompileResult compile_case(const json& args) {
+Result<std::shared_ptr<const UrlPatternMatcher>> compile_case(const json& args) {
   if (args.empty()) return compile_url_pattern(UrlPatternInit{});
   if (args[0].is_string()) {
     std::optional<std::string> base;
@@ -257,15 +190,14 @@ UrlPatternCompileResult compile_case(const json& args) {
     if (args.size() > 1 && args[1].is_string()) base = args[1].get<std::string>();
     if (args.size() > 1 && args[1].is_object()) options = args[1];
     if (args.size() > 2) {
-      if (!args[1].is_string()) return {nullptr, "the base URL must be a string"};
+      if (!args[1].is_string()) return Error{"the base URL must be a string"};
       options = args[2];
     }
     return compile_url_pattern(args[0].get<std::string>(),
                                base ? std::optional<std::string_view>(*base) : std::nullopt,
                                letter_case_of(options));
   }
-  if (args.size() > 1 && args[1].is_string())
-    return {nullptr, "a component object takes no base URL"};
+  if (args.size() > 1 && args[1].is_string()) return Error{"a component object takes no base URL"};
   return compile_url_pattern(to_init(args[0]), letter_case_of(args.size() > 1 ? args[1] : json()));
 }
 
@@ -282,14 +214,14 @@ std::string default_expected_component(const json& entry, UrlComponent c) {
   if (object && args[0].contains(name) && !args[0][name].get<std::string>().empty())
     return args[0][name].get<std::string>();
   static const std::map<UrlComponent, std::vector<std::string>> earlier = {
-      {UrlComponent::Protocol, {}},
-      {UrlComponent::Hostname, {"protocol"}},
-      {UrlComponent::Port, {"protocol", "hostname"}},
-      {UrlComponent::Username, {}},
-      {UrlComponent::Password, {}},
-      {UrlComponent::Pathname, {"protocol", "hostname", "port"}},
-      {UrlComponent::Search, {"protocol", "hostname", "port", "pathname"}},
-      {UrlComponent::Hash, {"protocol", "hostname", "port", "pathname", "search"}}};
+      {UrlComponent::protocol, {}},
+      {UrlComponent::hostname, {"protocol"}},
+      {UrlComponent::port, {"protocol", "hostname"}},
+      {UrlComponent::username, {}},
+      {UrlComponent::password, {}},
+      {UrlComponent::pathname, {"protocol", "hostname", "port"}},
+      {UrlComponent::search, {"protocol", "hostname", "port", "pathname"}},
+      {UrlComponent::hash, {"protocol", "hostname", "port", "pathname", "search"}}};
   if (object) {
     for (const auto& e : earlier.at(c))
       if (args[0].contains(e)) return "*";
@@ -299,19 +231,19 @@ std::string default_expected_component(const json& entry, UrlComponent c) {
     base = url::parse(args[0]["baseURL"].get<std::string>());
   else if (args.size() > 1 && args[1].is_string())
     base = url::parse(args[1].get<std::string>());
-  if (base && c != UrlComponent::Username && c != UrlComponent::Password) {
+  if (base && c != UrlComponent::username && c != UrlComponent::password) {
     switch (c) {
-      case UrlComponent::Protocol:
+      case UrlComponent::protocol:
         return base->scheme;
-      case UrlComponent::Hostname:
+      case UrlComponent::hostname:
         return base->host.value_or("");
-      case UrlComponent::Port:
+      case UrlComponent::port:
         return base->port ? std::to_string(*base->port) : "";
-      case UrlComponent::Pathname:
+      case UrlComponent::pathname:
         return base->path;
-      case UrlComponent::Search:
+      case UrlComponent::search:
         return base->query.value_or("");
-      case UrlComponent::Hash:
+      case UrlComponent::hash:
         return base->fragment.value_or("");
       default:
         break;
@@ -339,11 +271,11 @@ std::optional<std::string> run_case(const json& entry) {
   auto compiled = compile_case(entry["pattern"]);
   const json expected_obj = entry.value("expected_obj", json::object());
   if (expected_obj == "error") {
-    if (compiled.matcher) return "compiled a pattern that must be rejected";
+    if (compiled.ok()) return "compiled a pattern that must be rejected";
     return std::nullopt;
   }
-  if (!compiled.matcher) return "rejected a valid pattern: " + compiled.error;
-  const UrlPatternMatcher& matcher = *compiled.matcher;
+  if (!compiled.ok()) return "rejected a valid pattern: " + compiled.error().message;
+  const UrlPatternMatcher& matcher = **compiled;
   for (UrlComponent c : kUrlComponents) {
     const std::string name(url_component_name(c));
     std::string expected = expected_obj.contains(name) ? expected_obj[name].get<std::string>()
@@ -367,12 +299,11 @@ std::optional<std::string> run_case(const json& entry) {
                                  base ? std::optional<std::string_view>(*base) : std::nullopt);
   const json& expected_match = entry["expected_match"];
   if (expected_match == "error")
-    return result.error.empty() ? std::optional<std::string>("accepted invalid input")
-                                : std::nullopt;
-  if (!result.error.empty()) return "input rejected: " + result.error;
+    return result.ok() ? std::optional<std::string>("accepted invalid input") : std::nullopt;
+  if (!result.ok()) return "input rejected: " + result.error().message;
   if (expected_match.is_null())
-    return result.match ? std::optional<std::string>("matched, expected no match") : std::nullopt;
-  if (!result.match) return "no match, expected a match";
+    return *result ? std::optional<std::string>("matched, expected no match") : std::nullopt;
+  if (!*result) return "no match, expected a match";
   for (UrlComponent c : kUrlComponents) {
     const std::string name(url_component_name(c));
     json expected = expected_match.contains(name) ? expected_match[name] : json();
@@ -383,7 +314,7 @@ std::optional<std::string> run_case(const json& entry) {
         for (const auto& e : entry["exactly_empty_components"]) exactly_empty |= e == name;
       if (!exactly_empty) expected["groups"]["0"] = "";
     }
-    if (auto problem = check_groups(expected, (*result.match)[c]))
+    if (auto problem = check_groups(expected, (**result)[c]))
       return "exec " + name + ": " + *problem;
   }
   return std::nullopt;
@@ -474,4 +405,4 @@ TEST(UrlPatternConformance, PassesTheWebPlatformCases) {
 }
 
 }  // namespace
-}  // namespace kavru
+}  // namespace kavru::url

@@ -1,11 +1,9 @@
+#include "local_content/content_type.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-
-#include "common/text_decoding.h"
-#include "local_content/content_type.h"
-#include "url/origin.h"
 
 namespace kavru {
 namespace {
@@ -83,57 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"a.bin", "x", "application/octet-stream"},
                       TypeCase{"a.JS", "x", "text/html"}, TypeCase{"a/b/c", "x", "text/html"},
                       TypeCase{"v1.2/readme", "x", "text/html"}));
-
-TEST(PercentDecode, DecodesOnlyPercentWithTwoHexDigits) {
-  EXPECT_EQ(percent_decode("retry%2Ejs"), "retry.js");
-  EXPECT_EQ(percent_decode("%2e%2E"), "..");
-  EXPECT_EQ(percent_decode("a+b%20c"), "a+b c");
-  EXPECT_EQ(percent_decode("%zz%4%"), "%zz%4%");
-  EXPECT_EQ(percent_decode("%41%"), "A%");
-  EXPECT_EQ(percent_decode("%00"), std::string(1, '\0'));
-}
-
-TEST(Utf8Lossy, ReplacesEachInvalidSequence) {
-  EXPECT_EQ(utf8_lossy("caf\xC3\xA9"), "caf\xC3\xA9");
-  EXPECT_EQ(utf8_lossy("a\xFF"
-                       "b"),
-            "a\xEF\xBF\xBD"
-            "b");
-  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");                              // truncated
-  EXPECT_EQ(utf8_lossy("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // overlong
-  EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
-  EXPECT_EQ(utf8_lossy("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
-}
-
-struct OriginCase {
-  const char* address;
-  const char* origin;
-};
-
-void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.address; }
-
-class AllowedOrigin : public ::testing::TestWithParam<OriginCase> {};
-
-TEST_P(AllowedOrigin, FollowsTheStartAddress) {
-  EXPECT_EQ(allowed_origin(GetParam().address), GetParam().origin) << GetParam().address;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, AllowedOrigin,
-    ::testing::Values(OriginCase{"https://pos.kavru.uz/", "https://pos.kavru.uz"},
-                      OriginCase{"https://pos.kavru.uz", "https://pos.kavru.uz"},
-                      OriginCase{"https://pos.kavru.uz:443/x", "https://pos.kavru.uz"},
-                      OriginCase{"https://pos.kavru.uz:8443/x?y#z", "https://pos.kavru.uz:8443"},
-                      OriginCase{"http://127.0.0.1:18775/", "http://127.0.0.1:18775"},
-                      OriginCase{"http://example.com:80/", "http://example.com"},
-                      OriginCase{"HTTPS://POS.Kavru.UZ/", "https://pos.kavru.uz"},
-                      OriginCase{"https://user:secret@pos.kavru.uz/", "https://pos.kavru.uz"},
-                      OriginCase{"http://[::1]:8080/", "http://[::1]:8080"},
-                      OriginCase{"kavru://localhost/index.html", "kavru://localhost"},
-                      OriginCase{"data:text/html,<p>hi</p>", "null"},
-                      OriginCase{"DATA:text/plain,x", "null"}, OriginCase{"about:blank", "null"},
-                      OriginCase{"file:///tmp/a.html", "null"}, OriginCase{"index.html", "null"},
-                      OriginCase{"", "null"}, OriginCase{"https://pos.kavru.uz:99999/", "null"}));
 
 }  // namespace
 }  // namespace kavru

@@ -1,8 +1,13 @@
+#include "bridge/bridge_endpoint.h"
+
 #include <gtest/gtest.h>
 
-#include "bridge/bridge_endpoint.h"
+#include <string>
+
 #include "bridge/channel_message.h"
 #include "page_scripts/bridge_names.h"
+#include "tests/support/page_input.h"
+#include "url/url.h"
 
 namespace kavru {
 namespace {
@@ -34,6 +39,12 @@ BridgeHttpRequest with_header(std::string name, std::optional<std::string> value
 std::string failure_of(const BridgeHttpRequest& request) {
   auto parsed = parse_bridge_request(request);
   return parsed ? "<parsed>" : parsed.error().message;
+}
+
+BridgeHttpRequest json_post(std::string body) {
+  BridgeHttpRequest request = full_post();
+  request.body = std::move(body);
+  return request;
 }
 
 struct ParseCase {
@@ -160,51 +171,33 @@ TEST(BridgeResponses, ReplyTable) {
   EXPECT_EQ(*parse.headers.find("Access-Control-Allow-Origin"), "*");
 }
 
-TEST(ChannelMessages, ReadsAMessage) {
-  nlohmann::json message = {
-      {"cmd", "greet"},
-      {"callback", 7},
-      {"error", 8},
-      {"payload", {{"a", 1}}},
-      {"options", {{"headers", {{"X-A", "b"}}}, {"customProtocolIpcBlocked", true}}},
-      {std::string(kInvokeKeyField), "key"}};
-  auto parsed = parse_channel_message(message.dump(), "https://pos.test/sale?x=1");
-  ASSERT_TRUE(parsed.ok()) << parsed.error().message;
-  const auto& request = parsed.value();
-  EXPECT_EQ(request.command, "greet");
-  EXPECT_EQ(request.callback_id, 7u);
-  EXPECT_EQ(request.error_id, 8u);
-  EXPECT_EQ(std::get<nlohmann::json>(request.body), (nlohmann::json{{"a", 1}}));
-  EXPECT_EQ(*request.headers.find("x-a"), "b");
-  EXPECT_EQ(request.invoke_key, "key");
-  EXPECT_EQ(url::serialize(request.url.address), "https://pos.test/sale?x=1");
+TEST(BridgeParse, UnreadableBodyOfAnyBytesGivesAValidAnswer) {
+  BridgeHttpRequest request = json_post("\xC3\xA9");
+  auto parsed = parse_bridge_request(request);
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_TRUE(test::is_valid_utf8(response_for_parse_failure(parsed.error().message).body));
 }
 
-TEST(ChannelMessages, UnreadableMessagesBecomeConsoleErrors) {
-  for (const char* text :
-       {"not json", "[1]", "{\"cmd\":1}", "{\"cmd\":\"a\",\"callback\":-1,\"error\":1}",
-        "{\"cmd\":\"a\",\"callback\":1,\"error\":2}"}) {
-    auto parsed = parse_channel_message(text, "https://pos.test/");
-    ASSERT_FALSE(parsed.ok()) << text;
+TEST(BridgeReplies, FailureTextsOfAnyBytesStayValidUtf8) {
+  const BridgeReply reply = BridgeReply::fail(nlohmann::json("bad \xFF command"));
+  std::string script;
+  ASSERT_NO_THROW(script = channel_reply_script(1, 2, reply));
+  EXPECT_TRUE(test::is_valid_utf8(script));
+  std::string body;
+  ASSERT_NO_THROW(body = response_for_reply(reply).body);
+  EXPECT_EQ(body, "\"bad \xEF\xBF\xBD command\"");
+}
+
+TEST(JsonNesting, EndpointBodiesNestAtMost256LevelsDeep) {
+  for (const auto& c : test::kNestingCases) {
+    auto parsed = parse_bridge_request(json_post(test::nested_arrays(c.depth)));
+    if (!c.refusal) {
+      EXPECT_TRUE(parsed.ok()) << c.depth << ": " << parsed.error().message;
+      continue;
+    }
+    ASSERT_FALSE(parsed.ok()) << c.depth;
+    EXPECT_EQ(parsed.error().message, c.refusal) << c.depth;
   }
-  EXPECT_EQ(console_error_script("bad \"x\""), "console.error(\"bad \\\"x\\\"\")");
-}
-
-TEST(ChannelMessages, ReplyScriptsAndTheLiteralLimit) {
-  EXPECT_EQ(channel_reply_script(1, 2, BridgeReply::ok_json("{\"a\":1}")),
-            "window.__KAVRU_INTERNALS__.runCallback(1, {\"a\":1})");
-  EXPECT_EQ(channel_reply_script(1, 2, BridgeReply::fail("no")),
-            "window.__KAVRU_INTERNALS__.runCallback(2, \"no\")");
-  std::string big = "[" + std::string(kLiteralReplyLimit, ' ') + "]";
-  EXPECT_EQ(
-      channel_reply_script(1, 2, BridgeReply::ok_json(big)),
-      "window.__KAVRU_INTERNALS__.runCallback(1, JSON.parse(" + nlohmann::json(big).dump() + "))");
-  std::string exact = "[" + std::string(kLiteralReplyLimit - 2, ' ') + "]";
-  EXPECT_EQ(channel_reply_script(1, 2, BridgeReply::ok_json(exact)),
-            "window.__KAVRU_INTERNALS__.runCallback(1, " + exact + ")");
-  std::string long_string = nlohmann::json(std::string(kLiteralReplyLimit + 5, 'a')).dump();
-  EXPECT_EQ(channel_reply_script(1, 2, BridgeReply::ok_json(long_string)),
-            "window.__KAVRU_INTERNALS__.runCallback(1, " + long_string + ")");
 }
 
 }  // namespace
