@@ -93,18 +93,18 @@ class ReceiptGroup final : public CommandGroup {
 };
 
 Result<std::vector<CommandGrant>> pos_main_view_grants(const std::string& pos_url) {
-  std::string origin = allowed_origin(pos_url);
+  std::string origin = url::allowed_origin(pos_url);
   if (origin == "null") return Error{"the POS address has no origin to grant printing to"};
   // The Origin header a page's invocation carries has the path "/".
   std::string pattern = origin + "/*";
-  auto compiled = compile_url_pattern(pattern);
-  if (!compiled.matcher) return Error{"the POS origin is no URL pattern: " + compiled.error};
+  auto compiled = url::compile_url_pattern(pattern);
+  if (!compiled) return Error{"the POS origin is no URL pattern: " + compiled.error().message};
   CommandGrant grant;
   grant.window_patterns = {std::string(kMainLabel)};
   grant.webview_patterns = {std::string(kMainLabel)};
   grant.origin.kind = OriginRule::Kind::remote;
   grant.origin.pattern_text = pattern;
-  grant.origin.pattern = compiled.matcher;
+  grant.origin.pattern = std::move(*compiled);
   return std::vector<CommandGrant>{grant};
 }
 
