@@ -28,6 +28,7 @@ MainWindow::MainWindow(ShellState& shell, const WindowConfig& config)
 MainWindow::~MainWindow() {
   drop_handler_.reset();
   hang_guard_.reset();
+  crash_guard_.reset();
   gesture_zoom_block_.reset();
   if (window_) {
     disconnect_all();
@@ -65,6 +66,7 @@ Result<void> MainWindow::build() {
   install_bridge(*this, web_context_.get(), content_manager.get());
   connect_view_test_hooks(web_view_, shell_.start.platform_test_hooks.get());
   offline_fallback_ = OfflineFallback::attach(web_view_, allowed_origin(start));
+  crash_guard_ = CrashGuard::attach(web_view_, start);
   hang_guard_ = HangGuard::attach(*this);
 
   GtkAccelGroup* accelerators = gtk_accel_group_new();
@@ -149,6 +151,7 @@ void MainWindow::toggle_maximized() {
 void MainWindow::on_destroy() {
   drop_handler_.reset();
   hang_guard_.reset();
+  crash_guard_.reset();
   gesture_zoom_block_.reset();
   disconnect_all();
   window_ = nullptr;

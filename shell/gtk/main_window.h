@@ -15,6 +15,7 @@
 #include "common/result.h"
 #include "config/window_config.h"
 #include "policy/activation_filter.h"
+#include "shell/gtk/crash_policy.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/hang_policy.h"
 #include "shell/gtk/offline_policy.h"
@@ -105,6 +106,7 @@ class MainWindow {
   bool folder_input_hint_ = false;
   std::unique_ptr<OfflineFallback> offline_fallback_;
   std::unique_ptr<HangGuard> hang_guard_;
+  std::unique_ptr<CrashGuard> crash_guard_;
   std::unique_ptr<GestureZoomBlock> gesture_zoom_block_;
   bool reload_after_termination_ = false;
 };
