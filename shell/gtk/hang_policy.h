@@ -1,13 +1,15 @@
 #pragma once
 // Keeps a page that stops answering from locking the window (see
 // policy/hang_policy.h): shortcuts keep working, and the cashier is asked
-// whether to wait or to reload.
+// whether to wait or to reload. While the window is shown, the page is asked
+// a trivial question now and then, so that a hang is known before any key.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <memory>
 
 #include "policy/hang_policy.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/signal_connection.h"
 
 namespace kavru::gtk {
@@ -28,6 +30,13 @@ class HangGuard {
   explicit HangGuard(MainWindow& window);
 
   void on_responsiveness_changed(GParamSpec* property);
+  gboolean on_window_state(GdkEventWindowState* event);
+  void on_probe_timer();
+  static void probe_answered(GObject* view, GAsyncResult* result, gpointer self);
+  void apply_probe(const hang::ProbeActions& actions);
+  void send_probe();
+  // Tells the watch whether the page answers; `unanswered_for` as there.
+  void feed(bool responsive, std::chrono::seconds unanswered_for = {});
   void on_timer();
   void on_response(int response);
   void apply(const hang::Actions& actions);
@@ -39,7 +48,11 @@ class HangGuard {
   hang::HangWatch watch_;
   guint timer_ = 0;
   GtkWidget* question_ = nullptr;  // owned by GTK's toplevel list while shown
+  hang::HangProbe probe_;
+  guint probe_timer_ = 0;
+  GObjectPtr<GCancellable> probe_cancellable_;
   SignalScope view_signals_;
+  SignalScope window_signals_;
 };
 
 }  // namespace kavru::gtk

@@ -65,6 +65,7 @@ Result<void> MainWindow::build() {
   install_bridge(*this, web_context_.get(), content_manager.get());
   connect_view_test_hooks(web_view_, shell_.start.platform_test_hooks.get());
   offline_fallback_ = OfflineFallback::attach(web_view_, url::allowed_origin(start));
+  crash_guard_ = CrashGuard::attach(web_view_, start);
   hang_guard_ = HangGuard::attach(*this);
   theme_follower_ = ThemeFollower::attach(*this, config_.theme);
 
@@ -125,6 +126,7 @@ void MainWindow::detach_features() {
   navigation_policy_.reset();
   theme_follower_.reset();
   hang_guard_.reset();
+  crash_guard_.reset();
   offline_fallback_.reset();
 }
 

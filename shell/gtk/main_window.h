@@ -14,6 +14,7 @@
 
 #include "common/result.h"
 #include "config/window_config.h"
+#include "shell/gtk/crash_policy.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/hang_policy.h"
 #include "shell/gtk/shell_state.h"
@@ -110,6 +111,7 @@ class MainWindow {
 
   // The features, in the order they are attached; detached in reverse.
   std::unique_ptr<OfflineFallback> offline_fallback_;
+  std::unique_ptr<CrashGuard> crash_guard_;
   std::unique_ptr<HangGuard> hang_guard_;
   std::unique_ptr<NavigationPolicy> navigation_policy_;
   std::unique_ptr<ScriptDialogs> script_dialogs_;

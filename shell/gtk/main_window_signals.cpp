@@ -37,21 +37,10 @@ void MainWindow::on_load_changed(WebKitLoadEvent event) {
 }
 
 void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+  if (!crash_guard_) return;
+  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return crash_guard_->on_process_ended();
   // A process ended on purpose stays ended, unless it was a hung page's.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API &&
-      !std::exchange(reload_after_termination_, false)) {
-    return;
-  }
-  // Reloading from inside the termination signal races WebKit's own clean-up;
-  // the next turn of the loop is safe.
-  g_idle_add(
-      +[](gpointer view) -> gboolean {
-        at_boundary("the reload after a crash",
-                    [&] { webkit_web_view_reload(WEBKIT_WEB_VIEW(view)); });
-        g_object_unref(view);
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(web_view_));
+  if (std::exchange(reload_after_termination_, false)) crash_guard_->reload();
 }
 
 // No page can register a close-requested listener with this program's access

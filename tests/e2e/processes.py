@@ -156,6 +156,32 @@ def rollup_kib(pids, field):
     return out
 
 
+def cpu_seconds(pids):
+    """CPU time each of `pids` has used so far (user and system), in seconds,
+    by id; those already gone are left out."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    out = {}
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid, "rb") as f:
+                text = f.read()
+        except OSError:
+            continue
+        fields = text[text.rindex(b")") + 2:].split()
+        out[pid] = (int(fields[11]) + int(fields[12])) / ticks
+    return out
+
+
+def busy_cores(find, seconds):
+    """How many cores the processes `find()` returns kept busy on average over
+    the next `seconds`: the CPU time they used meanwhile, over the time."""
+    before = cpu_seconds(find())
+    time.sleep(seconds)
+    after = cpu_seconds(find())
+    used = sum(value - before.get(pid, 0.0) for pid, value in after.items())
+    return used / seconds
+
+
 def memory_kib(pids):
     """Proportional set size of `pids` together, in KiB: shared pages are
     counted once across the tree."""

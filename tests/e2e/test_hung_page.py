@@ -18,6 +18,15 @@ LOOPING = """<!doctype html><title>Looping page</title>
 RECOVERED = """<!doctype html><title>Fresh page</title>
 <script>fetch("/beacon/fresh", {method: "POST", body: "1"});</script>"""
 
+# Loops for good two seconds after the answer to its mark.
+LOOPING_LATER = """<!doctype html><title>Looping page</title>
+<input id="field" autofocus>
+<script>
+  fetch("/beacon/loaded", {method: "POST", body: JSON.stringify({href: location.href})})
+    .then(() => fetch("/hang/mark", {method: "POST"}))
+    .then(() => setTimeout(() => { for (;;) {} }, 2000));
+</script>"""
+
 BLOCKING = """<!doctype html><title>Busy page</title>
 <input id="field" autofocus>
 <script>
@@ -78,6 +87,32 @@ class HungPageTest(unittest.TestCase):
         self.wait_unresponsive()
         xdotool("key", "ctrl+q")
         self.assertEqual(self.app.wait_exit(timeout=15), 0)
+
+    def start_looping_later(self):
+        """Starts on a page that loops from two seconds after its load, and
+        returns when the loop began, as near as the server can tell."""
+        marks = []
+
+        def mark(handler):
+            marks.append(time.monotonic())
+            handler._send(204)
+        self.start({"/hang/page.html": LOOPING_LATER, "/hang/mark": mark})
+        self.assertTrue(wait_for(lambda: marks), "the page's mark")
+        return marks[0] + 2
+
+    def test_the_first_ctrl_q_of_a_hang_quits_without_any_key_before(self):
+        began = self.start_looping_later()
+        time.sleep(max(0, began + 4 - time.monotonic()))
+        xdotool("key", "ctrl+q")
+        self.assertEqual(self.app.wait_exit(timeout=10), 0)
+
+    def test_the_question_comes_ten_seconds_after_the_hang_began_without_a_key(self):
+        began = self.start_looping_later()
+        self.wait_question()
+        asked_after = time.monotonic() - began
+        self.assertGreater(asked_after, 8)
+        self.assertLess(asked_after, 16)
+        self.assertEqual(hang_states(self.app), ["unresponsive", "question-shown"])
 
     def test_the_question_comes_and_reload_gives_a_fresh_page(self):
         loads = self.loop_on_first_load()

@@ -17,8 +17,8 @@ using test::read_source_file;
 
 TEST(AssetTable, HoldsEveryFileOfThePagesFolderAsBuilt) {
   const AssetTable& table = compiled_asset_table();
-  ASSERT_EQ(table.compressed_pages.size(), 2u);
-  for (const char* name : {"index.html", "retry.js"}) {
+  ASSERT_EQ(table.compressed_pages.size(), 3u);
+  for (const char* name : {"index.html", "crashed.html", "retry.js"}) {
     const auto decoded = read_asset(table, std::string("/") + name);
     ASSERT_TRUE(decoded) << name;
     EXPECT_EQ(*decoded, read_source_file(std::string("dist/") + name)) << name;
@@ -42,12 +42,24 @@ TEST(AssetTable, OfflinePageEmbedsTheProductLogo) {
       std::string::npos);
 }
 
-TEST(AssetTable, OfflinePageHasNoInlineScriptOrStyleAttribute) {
-  const std::string page = *read_asset(compiled_asset_table(), "/index.html");
-  EXPECT_EQ(page.find("<script>"), std::string::npos);
-  EXPECT_EQ(page.find(" style="), std::string::npos);
-  EXPECT_EQ(page.find(" on"), std::string::npos);
-  EXPECT_NE(page.find("<script src=\"retry.js\"></script>"), std::string::npos);
+TEST(AssetTable, LocalPagesHaveNoInlineScriptOrStyleAttribute) {
+  for (const char* key : {"/index.html", "/crashed.html"}) {
+    const std::string page = *read_asset(compiled_asset_table(), key);
+    EXPECT_EQ(page.find("<script>"), std::string::npos) << key;
+    EXPECT_EQ(page.find(" style="), std::string::npos) << key;
+    EXPECT_EQ(page.find(" on"), std::string::npos) << key;
+    EXPECT_NE(page.find("<script src=\"retry.js\"></script>"), std::string::npos) << key;
+  }
+}
+
+// The crash page looks like the offline page: only its message differs.
+TEST(AssetTable, CrashPageIsTheOfflinePageWithItsOwnMessage) {
+  std::string offline = *read_asset(compiled_asset_table(), "/index.html");
+  const std::string crashed = *read_asset(compiled_asset_table(), "/crashed.html");
+  const std::string offline_message = "<p>Internet aloqasi yo'q</p>";
+  offline.replace(offline.find(offline_message), offline_message.size(),
+                  "<p>Sahifa ishlamay qoldi</p>");
+  EXPECT_EQ(crashed, offline);
 }
 
 TEST(AssetTable, GlobalHashListHoldsTheRetryScriptDigest) {
@@ -55,8 +67,9 @@ TEST(AssetTable, GlobalHashListHoldsTheRetryScriptDigest) {
   ASSERT_EQ(table.global_hashes.size(), 1u);
   EXPECT_EQ(table.global_hashes[0].kind, HashSource::Kind::script);
   EXPECT_EQ(table.global_hashes[0].source, test::retry_script_hash_source());
-  ASSERT_EQ(table.page_hashes.size(), 1u);
+  ASSERT_EQ(table.page_hashes.size(), 2u);
   EXPECT_TRUE(table.page_hashes.at("/index.html").empty());
+  EXPECT_TRUE(table.page_hashes.at("/crashed.html").empty());
 }
 
 TEST(ReadAsset, KeysAreExact) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace kavru::hang {
 namespace {
 
@@ -76,6 +78,112 @@ TEST(HangWatch, ReloadEndsTheWebProcessOnce) {
   EXPECT_FALSE(watch.on_choice(Choice::reload).end_web_process);
   // The fresh process hanging again starts a new count.
   EXPECT_EQ(watch.on_responsiveness(false).arm_timer, kAskAfter);
+}
+
+TEST(HangWatch, AHangFoundByTheProbeIsAskedAboutTenSecondsAfterItBegan) {
+  HangWatch watch;
+  EXPECT_EQ(watch.on_responsiveness(false, kProbeAnswerWithin).arm_timer,
+            kAskAfter - kProbeAnswerWithin);
+  watch.on_responsiveness(true);
+  // However long, never a timer in the past.
+  EXPECT_EQ(watch.on_responsiveness(false, std::chrono::seconds(60)).arm_timer,
+            std::chrono::seconds(0));
+}
+
+enum class ProbeEvent { shown, hidden, timer, answer };
+
+ProbeActions arms(std::chrono::seconds delay) {
+  ProbeActions actions;
+  actions.arm_timer = delay;
+  return actions;
+}
+
+ProbeActions asks() {
+  ProbeActions actions = arms(kProbeAnswerWithin);
+  actions.send = true;
+  return actions;
+}
+
+ProbeActions cancels() {
+  ProbeActions actions;
+  actions.cancel_timer = true;
+  return actions;
+}
+
+ProbeActions tells(bool responsive, ProbeActions actions = {}) {
+  actions.responsive = responsive;
+  return actions;
+}
+
+struct ProbeStep {
+  ProbeStep(ProbeEvent on, ProbeActions leads_to = {}) : event(on), expected(leads_to) {}
+  ProbeEvent event;
+  ProbeActions expected;  // what the step must lead to
+};
+
+struct ProbeCase {
+  const char* name;
+  std::vector<ProbeStep> steps;
+};
+
+ProbeActions run(HangProbe& probe, ProbeEvent event) {
+  switch (event) {
+    case ProbeEvent::shown:
+      return probe.on_visibility(Visibility::shown);
+    case ProbeEvent::hidden:
+      return probe.on_visibility(Visibility::hidden);
+    case ProbeEvent::timer:
+      return probe.on_timer();
+    case ProbeEvent::answer:
+      return probe.on_answer();
+  }
+  return {};
+}
+
+using enum ProbeEvent;
+
+const ProbeCase kProbeCases[] = {
+    {"a shown window asks a second later, and again a second after each answer",
+     {{shown, arms(kProbeEvery)},
+      {timer, asks()},
+      {answer, arms(kProbeEvery)},
+      {timer, asks()},
+      {answer, arms(kProbeEvery)}}},
+    {"an unanswered question is a hang, reported once",
+     {{shown, arms(kProbeEvery)}, {timer, asks()}, {timer, tells(false)}, {timer}}},
+    {"the late answer ends the hang and the questions go on",
+     {{shown, arms(kProbeEvery)},
+      {timer, asks()},
+      {timer, tells(false)},
+      {answer, tells(true, arms(kProbeEvery))}}},
+    {"a window never shown asks nothing", {{timer}, {answer}, {timer}}},
+    {"hiding stops the questions", {{shown, arms(kProbeEvery)}, {hidden, cancels()}, {timer}}},
+    {"an answer that comes while hidden asks nothing more",
+     {{shown, arms(kProbeEvery)}, {timer, asks()}, {hidden, cancels()}, {answer, cancels()}}},
+    {"a question out while hidden is timed afresh once shown",
+     {{shown, arms(kProbeEvery)},
+      {timer, asks()},
+      {hidden, cancels()},
+      {shown, arms(kProbeAnswerWithin)},
+      {timer, tells(false)}}},
+    {"showing an already shown window changes nothing", {{shown, arms(kProbeEvery)}, {shown}}},
+    {"an answer nobody waits for changes nothing", {{shown, arms(kProbeEvery)}, {answer}}},
+};
+
+TEST(HangProbe, Cases) {
+  for (const ProbeCase& c : kProbeCases) {
+    SCOPED_TRACE(c.name);
+    HangProbe probe;
+    int index = 0;
+    for (const ProbeStep& step : c.steps) {
+      SCOPED_TRACE(index++);
+      const ProbeActions actions = run(probe, step.event);
+      EXPECT_EQ(actions.send, step.expected.send);
+      EXPECT_EQ(actions.arm_timer, step.expected.arm_timer);
+      EXPECT_EQ(actions.cancel_timer, step.expected.cancel_timer);
+      EXPECT_EQ(actions.responsive, step.expected.responsive);
+    }
+  }
 }
 
 }  // namespace
