@@ -4,12 +4,14 @@ set -eu
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 # The end-to-end tests also need dbus-daemon (a private session bus per
-# program start) and openssl (a self-signed certificate).
+# program start), openssl (a self-signed certificate), python3-gi (a
+# stand-in screensaver service on that bus) and systemd (systemd-analyze
+# checks the kiosk package's user unit).
 PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
   libidn2-dev libunistring-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev xvfb
   xauth xdotool x11-utils
   imagemagick python3 dbus-daemon dbus-x11 openssl desktop-file-utils appstream file dpkg-dev
-  clang-14 libclang-rt-14-dev openbox xclip"
+  clang-14 libclang-rt-14-dev openbox xclip python3-gi systemd"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -26,6 +26,7 @@ MainWindow::MainWindow(ShellState& shell, const WindowConfig& config)
     : shell_(shell), config_(config), events_(*shell.bridge, config.label) {}
 
 MainWindow::~MainWindow() {
+  kiosk_lock_.reset();
   drop_handler_.reset();
   hang_guard_.reset();
   gesture_zoom_block_.reset();
@@ -67,13 +68,18 @@ Result<void> MainWindow::build() {
   offline_fallback_ = OfflineFallback::attach(web_view_, allowed_origin(start));
   hang_guard_ = HangGuard::attach(*this);
 
-  GtkAccelGroup* accelerators = gtk_accel_group_new();
-  gtk_window_add_accel_group(window_, accelerators);
-  GtkWidget* menu_bar = build_menu_bar(shell_, *this, accelerators);
-  g_object_unref(accelerators);
+  // A kiosk till has no menu, so none of its items or keys leaves the page.
+  const bool kiosk = shell_.start.context->config->kiosk == KioskMode::on;
+  GtkWidget* menu_bar = nullptr;
+  if (!kiosk) {
+    GtkAccelGroup* accelerators = gtk_accel_group_new();
+    gtk_window_add_accel_group(window_, accelerators);
+    menu_bar = build_menu_bar(shell_, *this, accelerators);
+    g_object_unref(accelerators);
+  }
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
+  if (menu_bar) gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
 
@@ -85,12 +91,13 @@ Result<void> MainWindow::build() {
   install_context_menu_filter(*this);
   gesture_zoom_block_ = GestureZoomBlock::install(GTK_WIDGET(web_view_));
   if (config_.drag_drop_enabled) drop_handler_ = std::make_unique<DropHandler>(*this);
+  if (kiosk) kiosk_lock_ = KioskLock::attach(*this);
 
   webkit_web_view_load_uri(web_view_, start.c_str());
 
   gtk_widget_show_all(box);
   int menu_bar_height = 0;
-  gtk_widget_get_preferred_height(menu_bar, nullptr, &menu_bar_height);
+  if (menu_bar) gtk_widget_get_preferred_height(menu_bar, nullptr, &menu_bar_height);
   apply_window_options(menu_bar_height);
   if (config_.visible) {
     gtk_widget_show(GTK_WIDGET(window_));
@@ -147,6 +154,7 @@ void MainWindow::toggle_maximized() {
 }
 
 void MainWindow::on_destroy() {
+  kiosk_lock_.reset();
   drop_handler_.reset();
   hang_guard_.reset();
   gesture_zoom_block_.reset();

@@ -17,6 +17,7 @@
 #include "policy/activation_filter.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/hang_policy.h"
+#include "shell/gtk/kiosk_policy.h"
 #include "shell/gtk/offline_policy.h"
 #include "shell/gtk/shell_state.h"
 #include "shell/gtk/touch_filter.h"
@@ -106,6 +107,7 @@ class MainWindow {
   std::unique_ptr<OfflineFallback> offline_fallback_;
   std::unique_ptr<HangGuard> hang_guard_;
   std::unique_ptr<GestureZoomBlock> gesture_zoom_block_;
+  std::unique_ptr<KioskLock> kiosk_lock_;  // kiosk builds only
   bool reload_after_termination_ = false;
 };
 
