@@ -219,7 +219,13 @@ class StandInScreenSaver:
 
 def unexpected_stderr(app):
     """What the program wrote on stderr besides the test program's reports."""
-    return [line for line in app.stderr().splitlines() if not line.startswith('{"kavru-test"')]
+    def report(line):
+        try:
+            parsed = json.loads(line)
+        except ValueError:
+            return False
+        return isinstance(parsed, dict) and "kavru-test" in parsed
+    return [line for line in app.stderr().splitlines() if not report(line)]
 
 
 class KioskKeepsTheDisplayAwake(unittest.TestCase):
