@@ -86,15 +86,15 @@ class KioskPackage(unittest.TestCase):
             checked = os.path.join(folder, "kavru-pos.service")
             with open(os.path.join(self.root, UNIT)) as f:
                 text = f.read()
+            built = os.path.abspath(os.path.join(BUILD_DIR, "kavru-pos"))
             with open(checked, "w") as f:
-                f.write(text.replace("ExecStart=kavru-pos",
-                                     "ExecStart=" + os.path.join(BUILD_DIR, "kavru-pos")))
+                f.write(text.replace("ExecStart=kavru-pos", "ExecStart=" + built))
             runtime = os.path.join(folder, "runtime")
             os.mkdir(runtime, 0o700)
-            verified = subprocess.run(["systemd-analyze", "--user", "verify", checked],
+            verify = subprocess.run(["systemd-analyze", "--user", "verify", checked],
                                       capture_output=True, text=True,
                                       env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
-        self.assertEqual((verified.returncode, verified.stdout + verified.stderr), (0, ""))
+        self.assertEqual((verify.returncode, verify.stdout + verify.stderr), (0, ""))
 
 
 if __name__ == "__main__":
