@@ -85,7 +85,34 @@ class KioskWindow(unittest.TestCase):
         cls.window_manager.__exit__()
 
     def setUp(self):
+        # What the window manager does with the window before it first shows
+        # it: the frame it makes is configured, then mapped.
+        self.structure = tempfile.NamedTemporaryFile(prefix="kavru-xev-", suffix=".log")
+        self.addCleanup(self.structure.close)
+        xev = subprocess.Popen(["xev", "-root", "-event", "substructure"],
+                               stdout=self.structure, stderr=subprocess.DEVNULL)
+        self.addCleanup(xev.wait, timeout=10)
+        self.addCleanup(xev.kill)
         self.window, self.first_states, self.first_geometry = start_kiosk(self)
+
+    def frame_size_when_first_mapped(self):
+        """The size the window manager gave the window's frame before it
+        mapped it, from the root window's structure events."""
+        out = subprocess.run(["xwininfo", "-id", self.window, "-children"], capture_output=True,
+                             text=True, check=True).stdout
+        frame = re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1)
+        with open(self.structure.name) as f:
+            events = f.read().split("\n\n")
+        size = None
+        for event in events:
+            if "window %s," % frame not in event:
+                continue
+            if event.startswith("MapNotify"):
+                return size
+            found = re.search(r"width (\d+), height (\d+)", event)
+            if event.startswith("ConfigureNotify") and found:
+                size = {"width": int(found.group(1)), "height": int(found.group(2))}
+        return size
 
     def assert_locked(self):
         """Still running, full screen over the whole screen, on screen."""
@@ -116,6 +143,7 @@ class KioskWindow(unittest.TestCase):
         return windows[0]
 
     def test_full_screen_from_the_first_frame_without_a_menu_bar(self):
+        self.assertEqual(self.frame_size_when_first_mapped(), SCREEN)
         self.assertIn("FULLSCREEN", self.first_states)
         self.assertEqual({k: self.first_geometry[k] for k in SCREEN}, SCREEN)
         self.assertEqual(page(self.server, "return [innerWidth, innerHeight]"),
