@@ -18,6 +18,10 @@ struct Identity {
 
 enum class BridgePattern { brownfield, isolation };
 
+// A kiosk till shows the POS page alone: full screen, no menu, and no way
+// out for a customer or a cashier (staff leave with one held key chord).
+enum class KioskMode { off, on };
+
 struct SecurityConfig {
   std::optional<std::string> csp;
   std::optional<std::string> dev_csp;
@@ -61,11 +65,13 @@ struct AppConfig {
   std::string frontend_dist;  // local pages folder, compiled in at build time
   PackagingConfig packaging;
   std::map<std::string, nlohmann::json> command_group_settings;
+  KioskMode kiosk = KioskMode::off;
 };
 
 // The configuration of this program with its POS web application at
-// `pos_url`.
-AppConfig make_app_config(std::string pos_url);
+// `pos_url`; a kiosk one covers the screen with a main window that has no
+// frame to close, shrink or move.
+AppConfig make_app_config(std::string pos_url, KioskMode kiosk = KioskMode::off);
 
 // The configuration this program is built with: make_app_config() of the
 // compiled-in POS address.
@@ -76,5 +82,8 @@ const char* compiled_pos_url();
 
 // The KAVRU_RECEIPT_PRINTER and KAVRU_RECEIPT_WIDTH_MM build settings.
 ReceiptPrinterConfig compiled_receipt_printer();
+
+// Whether this is a kiosk build: the KAVRU_KIOSK build setting.
+KioskMode compiled_kiosk_mode();
 
 }  // namespace kavru

@@ -27,6 +27,31 @@ foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;25
           RENAME ${KAVRU_APP_ID}.png)
 endforeach()
 
+# A kiosk build's package starts the till at login: an XDG autostart entry
+# for any session, and a systemd user unit, enabled for the graphical
+# session, that also restarts it after a failure. Both are in the
+# kiosk_autostart component, which the package holds with everything else.
+if(KAVRU_KIOSK)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/kiosk/autostart.desktop.in
+                 ${kavru_packaging_out}/kiosk/${KAVRU_APP_ID}.desktop @ONLY)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/kiosk/${KAVRU_EXECUTABLE}.service.in
+                 ${kavru_packaging_out}/kiosk/${KAVRU_EXECUTABLE}.service @ONLY)
+  file(MAKE_DIRECTORY ${kavru_packaging_out}/kiosk/graphical-session.target.wants)
+  file(CREATE_LINK ../${KAVRU_EXECUTABLE}.service
+       ${kavru_packaging_out}/kiosk/graphical-session.target.wants/${KAVRU_EXECUTABLE}.service
+       SYMBOLIC)
+  # Autostart entries are looked for in /etc/xdg only, whatever the prefix;
+  # user units of packages live in /usr/lib/systemd/user.
+  install(FILES ${kavru_packaging_out}/kiosk/${KAVRU_APP_ID}.desktop
+          DESTINATION /etc/xdg/autostart COMPONENT kiosk_autostart)
+  install(FILES ${kavru_packaging_out}/kiosk/${KAVRU_EXECUTABLE}.service
+          DESTINATION /usr/lib/systemd/user COMPONENT kiosk_autostart)
+  install(FILES
+          ${kavru_packaging_out}/kiosk/graphical-session.target.wants/${KAVRU_EXECUTABLE}.service
+          DESTINATION /usr/lib/systemd/user/graphical-session.target.wants
+          COMPONENT kiosk_autostart)
+endif()
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "kavru-pos")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")

@@ -10,8 +10,8 @@ namespace kavru {
 
 AppContext assemble_context(const AssetTable& assets, const TestOptions& options) {
   AppContext context;
-  AppConfig config =
-      make_app_config(options.pos_url.empty() ? compiled_pos_url() : options.pos_url);
+  AppConfig config = make_app_config(options.pos_url.empty() ? compiled_pos_url() : options.pos_url,
+                                     options.kiosk.value_or(compiled_kiosk_mode()));
   if (options.adjust_config) options.adjust_config(config);
   context.config = std::make_shared<const AppConfig>(std::move(config));
   context.package = {"Kavru POS",

@@ -4,6 +4,7 @@
 // below is empty there and nothing of a test is linked into it.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge/test_observer.h"
@@ -19,6 +20,8 @@ struct PlatformTestHooks;
 struct TestOptions {
   // The POS address instead of the compiled-in one: a loopback test server.
   std::string pos_url;
+  // Kiosk or not, instead of the KAVRU_KIOSK build setting.
+  std::optional<KioskMode> kiosk;
   // Changes options of the assembled configuration.
   std::function<void(AppConfig&)> adjust_config;
   // Grants commands that the program's own table leaves out.

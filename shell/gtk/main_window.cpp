@@ -69,13 +69,18 @@ Result<void> MainWindow::build() {
   hang_guard_ = HangGuard::attach(*this);
   theme_follower_ = ThemeFollower::attach(*this, config_.theme);
 
-  GtkAccelGroup* accelerators = gtk_accel_group_new();
-  gtk_window_add_accel_group(window_, accelerators);
-  GtkWidget* menu_bar = build_menu_bar(shell_, *this, accelerators);
-  g_object_unref(accelerators);
+  // A kiosk till has no menu, so none of its items or keys leaves the page.
+  const bool kiosk = shell_.start.context->config->kiosk == KioskMode::on;
+  GtkWidget* menu_bar = nullptr;
+  if (!kiosk) {
+    GtkAccelGroup* accelerators = gtk_accel_group_new();
+    gtk_window_add_accel_group(window_, accelerators);
+    menu_bar = build_menu_bar(shell_, *this, accelerators);
+    g_object_unref(accelerators);
+  }
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
+  if (menu_bar) gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
 
@@ -86,7 +91,7 @@ Result<void> MainWindow::build() {
 
   gtk_widget_show_all(box);
   int menu_bar_height = 0;
-  gtk_widget_get_preferred_height(menu_bar, nullptr, &menu_bar_height);
+  if (menu_bar) gtk_widget_get_preferred_height(menu_bar, nullptr, &menu_bar_height);
   apply_window_options(menu_bar_height);
   if (config_.visible) {
     gtk_widget_show(GTK_WIDGET(window_));
@@ -110,9 +115,11 @@ void MainWindow::attach_features() {
   gesture_zoom_block_ = GestureZoomBlock::attach(GTK_WIDGET(web_view_));
   if (config_.drag_drop_enabled) drop_handler_ = DropHandler::attach(*this);
   scale_watch_ = ScaleWatch::attach(*this);
+  if (shell_.start.context->config->kiosk == KioskMode::on) kiosk_lock_ = KioskLock::attach(*this);
 }
 
 void MainWindow::detach_features() {
+  kiosk_lock_.reset();
   scale_watch_.reset();
   drop_handler_.reset();
   gesture_zoom_block_.reset();

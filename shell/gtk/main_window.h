@@ -17,6 +17,7 @@
 #include "shell/gtk/crash_policy.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/hang_policy.h"
+#include "shell/gtk/kiosk_policy.h"
 #include "shell/gtk/shell_state.h"
 #include "shell/gtk/theme_policy.h"
 #include "shell/label_reservation.h"
@@ -125,6 +126,7 @@ class MainWindow {
   std::unique_ptr<DropHandler> drop_handler_;
   std::unique_ptr<ScaleWatch> scale_watch_;
   std::unique_ptr<ThemeFollower> theme_follower_;
+  std::unique_ptr<KioskLock> kiosk_lock_;  // kiosk builds only
 };
 
 }  // namespace kavru::gtk

@@ -114,6 +114,9 @@ class DebianPackage(unittest.TestCase):
                                check=True).stdout
         self.assertIn("./usr/bin/kavru-pos", files)
         self.assertIn("./usr/share/applications/%s.desktop" % APP_ID, files)
+        # Only a kiosk build's package starts the program at login.
+        self.assertNotIn("/etc/xdg/autostart/", files)
+        self.assertNotIn("/systemd/user/", files)
 
 
 if __name__ == "__main__":

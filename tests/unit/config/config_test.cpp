@@ -25,7 +25,7 @@ TEST(Config, HasExactlyOneMainWindowThatIsCreated) {
 // user can resize, move and drop onto, shown and focused at start, placed by
 // the window manager, with the web view's own user agent and no zoom keys.
 TEST(Config, MainWindowIsAnOrdinaryWindow) {
-  const auto& main = app_config().windows.at(0);
+  const auto& main = make_app_config(compiled_pos_url(), KioskMode::off).windows.at(0);
   EXPECT_TRUE(main.resizable);
   EXPECT_TRUE(main.decorations);
   EXPECT_TRUE(main.visible);
@@ -36,6 +36,45 @@ TEST(Config, MainWindowIsAnOrdinaryWindow) {
   EXPECT_FALSE(main.x.has_value());
   EXPECT_FALSE(main.user_agent.has_value());
   EXPECT_FALSE(main.zoom_hotkeys_enabled);
+}
+
+// A kiosk till's window covers its monitor from the first frame and has no
+// frame to close, shrink or move; everything else is the ordinary window's.
+TEST(Config, KioskMainWindowIsFullScreenWithoutAFrame) {
+  struct Case {
+    KioskMode kiosk;
+    bool fullscreen, decorations, closable, minimizable, maximizable;
+  };
+  for (const Case& c : {Case{KioskMode::off, false, true, true, true, true},
+                        Case{KioskMode::on, true, false, false, false, false}}) {
+    const AppConfig config = make_app_config(compiled_pos_url(), c.kiosk);
+    SCOPED_TRACE(c.kiosk == KioskMode::on ? "kiosk" : "ordinary");
+    EXPECT_EQ(config.kiosk, c.kiosk);
+    const WindowConfig& main = config.windows.at(0);
+    EXPECT_EQ(main.fullscreen, c.fullscreen);
+    EXPECT_EQ(main.decorations, c.decorations);
+    EXPECT_EQ(main.closable, c.closable);
+    EXPECT_EQ(main.minimizable, c.minimizable);
+    EXPECT_EQ(main.maximizable, c.maximizable);
+    EXPECT_EQ(main.url.value, compiled_pos_url());
+    EXPECT_TRUE(main.visible);
+    EXPECT_TRUE(main.focus);
+  }
+}
+
+// The build setting decides, and a test program's option overrides it.
+TEST(Config, KioskModeIsTheBuildSettingUnlessATestSetsIt) {
+  const KioskMode built = KAVRU_KIOSK_BUILD ? KioskMode::on : KioskMode::off;
+  EXPECT_EQ(compiled_kiosk_mode(), built);
+  EXPECT_EQ(app_config().kiosk, built);
+  EXPECT_EQ(assemble_context(compiled_asset_table(), {}).config->kiosk, built);
+  for (KioskMode chosen : {KioskMode::off, KioskMode::on}) {
+    TestOptions options;
+    options.kiosk = chosen;
+    auto context = assemble_context(compiled_asset_table(), options);
+    EXPECT_EQ(context.config->kiosk, chosen);
+    EXPECT_EQ(context.config->windows.at(0).fullscreen, chosen == KioskMode::on);
+  }
 }
 
 TEST(Config, IdentityAndSecurity) {

@@ -1,0 +1,160 @@
+#include "shell/gtk/kiosk_policy.h"
+
+#include <utility>
+
+#include "common/callback_boundary.h"
+#include "shell/gtk/main_window.h"
+
+namespace kavru::gtk {
+
+namespace {
+
+// Staff read Uzbek, as every text of the program's own.
+constexpr const char* kQuestion = "Kavru POS yopilsinmi?";
+constexpr const char* kClose = "Yopish";
+constexpr const char* kCancel = "Bekor qilish";
+constexpr const char* kInhibitReason = "Kassa ishlamoqda";
+
+enum Response { response_close = 1 };
+
+kiosk::Key key_of(const GdkEventKey& event) {
+  unsigned modifiers = 0;
+  if (event.state & GDK_SHIFT_MASK) modifiers |= kiosk::Modifier::shift;
+  if (event.state & GDK_CONTROL_MASK) modifiers |= kiosk::Modifier::control;
+  if (event.state & GDK_MOD1_MASK) modifiers |= kiosk::Modifier::alt;
+  return {event.keyval, modifiers};
+}
+
+}  // namespace
+
+std::unique_ptr<KioskLock> KioskLock::attach(MainWindow& window) {
+  return std::unique_ptr<KioskLock>(new KioskLock(window));
+}
+
+KioskLock::KioskLock(MainWindow& window)
+    : window_(window),
+      awake_(ScreenSaverInhibit::start(window.shell().start.context->config->identity.product_name,
+                                       kInhibitReason)),
+      window_signals_(window.window(), this) {
+  // "event" comes before the specific key, delete and state signals, so the
+  // lock sees each event before the window's own handlers and the page do.
+  g_signal_connect(window.window(), "event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer self) -> gboolean {
+                     return at_boundary(
+                         "the kiosk lock",
+                         [&] { return static_cast<KioskLock*>(self)->on_event(event); },
+                         [] { return FALSE; });
+                   }),
+                   this);
+  g_signal_connect(window.window(), "window-state-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer self) {
+                     at_boundary("the kiosk window state",
+                                 [&] { static_cast<KioskLock*>(self)->on_window_state(*event); });
+                     return FALSE;
+                   }),
+                   this);
+}
+
+KioskLock::~KioskLock() {
+  if (timer_) g_source_remove(timer_);
+  close_question();
+}
+
+gboolean KioskLock::on_event(GdkEvent* event) {
+  switch (event->type) {
+    case GDK_DELETE:
+      report("close-refused");
+      return TRUE;
+    case GDK_KEY_PRESS: {
+      kiosk::Key key = key_of(event->key);
+      apply(chord_.on_press(key));
+      if (kiosk::route(key) == kiosk::Route::to_page) return FALSE;
+      report("key-swallowed");
+      return TRUE;
+    }
+    case GDK_KEY_RELEASE:
+      apply(chord_.on_release(event->key.keyval));
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+void KioskLock::on_window_state(const GdkEventWindowState& event) {
+  constexpr auto watched =
+      static_cast<GdkWindowState>(GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED);
+  if (!(event.changed_mask & watched)) return;
+  kiosk::Repair repair =
+      kiosk::repair({(event.new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
+                     (event.new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0});
+  if (!repair.any()) return;
+  if (repair.full_screen) gtk_window_fullscreen(window_.window());
+  if (repair.deiconify) gtk_window_present(window_.window());
+  report("window-restored");
+}
+
+void KioskLock::on_timer() {
+  timer_ = 0;
+  apply(chord_.on_timer());
+}
+
+void KioskLock::apply(const kiosk::Actions& actions) {
+  if (actions.cancel_timer && timer_) g_source_remove(std::exchange(timer_, 0));
+  if (actions.arm_timer) {
+    if (timer_) g_source_remove(timer_);
+    timer_ = g_timeout_add(
+        static_cast<guint>(kiosk::kHoldChord.count()),
+        +[](gpointer self) -> gboolean {
+          at_boundary("the kiosk chord timer", [&] { static_cast<KioskLock*>(self)->on_timer(); });
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+  if (actions.ask) ask();
+}
+
+void KioskLock::ask() {
+  if (question_ || !window_.window()) return;
+  question_ = gtk_message_dialog_new(
+      window_.window(),
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", kQuestion);
+  gtk_window_set_title(GTK_WINDOW(question_), kQuestion);
+  gtk_dialog_add_buttons(GTK_DIALOG(question_), kCancel, GTK_RESPONSE_CANCEL, kClose,
+                         response_close, nullptr);
+  // A stray Enter keeps the till running.
+  gtk_dialog_set_default_response(GTK_DIALOG(question_), GTK_RESPONSE_CANCEL);
+  g_object_add_weak_pointer(G_OBJECT(question_), reinterpret_cast<gpointer*>(&question_));
+  g_signal_connect(question_, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer self) {
+                     at_boundary("the kiosk question",
+                                 [&] { static_cast<KioskLock*>(self)->on_response(response); });
+                   }),
+                   this);
+  gtk_widget_show(question_);
+  report("question-shown");
+}
+
+// Escape and the window manager's close answer like "Bekor qilish".
+void KioskLock::on_response(int response) {
+  close_question();
+  chord_.on_question_closed();
+  if (response != response_close) return;
+  report("quit");
+  g_application_quit(G_APPLICATION(window_.shell().application));
+}
+
+void KioskLock::close_question() {
+  if (!question_) return;
+  GtkWidget* question = std::exchange(question_, nullptr);
+  g_object_remove_weak_pointer(G_OBJECT(question), reinterpret_cast<gpointer*>(&question_));
+  g_signal_handlers_disconnect_by_data(question, this);
+  gtk_widget_destroy(question);
+  report("question-closed");
+}
+
+void KioskLock::report(const char* what) {
+  if (const auto& observe = window_.shell().start.test_observer)
+    observe("kiosk", {{"event", what}});
+}
+
+}  // namespace kavru::gtk

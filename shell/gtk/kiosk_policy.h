@@ -1,0 +1,48 @@
+#pragma once
+// The kiosk till's lock on the main window (see policy/kiosk_policy.h): the
+// window manager's close and the keys that would leave or close the window
+// do nothing, the window is put back whenever it leaves full screen, staff
+// leave by holding Ctrl+Alt+Shift+Q and answering the question, and the
+// display stays awake meanwhile.
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "policy/kiosk_policy.h"
+#include "shell/gtk/screen_saver_inhibit.h"
+#include "shell/gtk/signal_connection.h"
+
+namespace kavru::gtk {
+
+class MainWindow;
+
+class KioskLock {
+ public:
+  // Locks the GTK window of `window`, which must outlive the result. The
+  // window starts full screen and without a menu by its configuration.
+  static std::unique_ptr<KioskLock> attach(MainWindow& window);
+  ~KioskLock();
+  KioskLock(const KioskLock&) = delete;
+  KioskLock& operator=(const KioskLock&) = delete;
+
+ private:
+  explicit KioskLock(MainWindow& window);
+
+  gboolean on_event(GdkEvent* event);
+  void on_window_state(const GdkEventWindowState& event);
+  void on_timer();
+  void on_response(int response);
+  void apply(const kiosk::Actions& actions);
+  void ask();
+  void close_question();
+  void report(const char* what);
+
+  MainWindow& window_;
+  kiosk::ExitChord chord_;
+  guint timer_ = 0;
+  GtkWidget* question_ = nullptr;  // owned by GTK's toplevel list while shown
+  std::unique_ptr<ScreenSaverInhibit> awake_;
+  SignalScope window_signals_;
+};
+
+}  // namespace kavru::gtk
