@@ -39,6 +39,7 @@ const insideAFunction = [
   'page_scripts/js/path.js',
   'page_scripts/js/pattern.js',
   'page_scripts/js/process_ipc_message.js',
+  'page_scripts/js/receipt_height.js',
   'page_scripts/js/side_button_event.js',
   'page_scripts/js/webview_print.js',
   'page_scripts/js/window_drag.js',
@@ -90,6 +91,11 @@ module.exports = [
     // The body of a function called with the press as its `detail` argument.
     files: ['page_scripts/js/side_button_event.js'],
     languageOptions: { globals: { detail: 'readonly' } },
+  },
+  {
+    // The body of a function called with the paper's width in CSS px.
+    files: ['page_scripts/js/receipt_height.js'],
+    languageOptions: { globals: { width: 'readonly' } },
   },
   {
     // Spliced into the transport's closure, whose own functions it uses; the

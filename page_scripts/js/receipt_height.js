@@ -23,7 +23,7 @@ const swapSheet = (sheet) => {
   let rules = null;
   try {
     rules = sheet.cssRules;
-  } catch (e) {
+  } catch {
     return;  // another origin's style sheet: its rules cannot be read
   }
   swapRules(rules);
