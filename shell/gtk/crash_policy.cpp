@@ -13,14 +13,7 @@ std::unique_ptr<CrashGuard> CrashGuard::attach(WebKitWebView* view, std::string 
 CrashGuard::CrashGuard(WebKitWebView* view, std::string start_address)
     : view_(view), watch_(kCrashPageAddress, std::move(start_address)), view_signals_(view, this) {
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
-  g_signal_connect(view_, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
-                                  WebKitPolicyDecisionType type, gpointer self) {
-                     return at_boundary("decide-policy", [&] {
-                       return static_cast<CrashGuard*>(self)->on_decide_policy(decision, type);
-                     });
-                   }),
-                   this);
+  connect_signal<"decide-policy", &CrashGuard::on_decide_policy>(view_, this);
 }
 
 CrashGuard::~CrashGuard() {

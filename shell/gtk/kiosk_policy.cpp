@@ -38,21 +38,8 @@ KioskLock::KioskLock(MainWindow& window)
       window_signals_(window.window(), this) {
   // "event" comes before the specific key, delete and state signals, so the
   // lock sees each event before the window's own handlers and the page do.
-  g_signal_connect(window.window(), "event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer self) -> gboolean {
-                     return at_boundary(
-                         "the kiosk lock",
-                         [&] { return static_cast<KioskLock*>(self)->on_event(event); },
-                         [] { return FALSE; });
-                   }),
-                   this);
-  g_signal_connect(window.window(), "window-state-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer self) {
-                     at_boundary("the kiosk window state",
-                                 [&] { static_cast<KioskLock*>(self)->on_window_state(*event); });
-                     return FALSE;
-                   }),
-                   this);
+  connect_signal<"event", &KioskLock::on_event>(window.window(), this);
+  connect_signal<"window-state-event", &KioskLock::on_window_state>(window.window(), this);
 }
 
 KioskLock::~KioskLock() {
@@ -80,17 +67,19 @@ gboolean KioskLock::on_event(GdkEvent* event) {
   }
 }
 
-void KioskLock::on_window_state(const GdkEventWindowState& event) {
+// Answers FALSE, so that the window's own handlers see every change too.
+gboolean KioskLock::on_window_state(GdkEventWindowState* event) {
   constexpr auto watched =
       static_cast<GdkWindowState>(GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED);
-  if (!(event.changed_mask & watched)) return;
+  if (!(event->changed_mask & watched)) return FALSE;
   kiosk::Repair repair =
-      kiosk::repair({(event.new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
-                     (event.new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0});
-  if (!repair.any()) return;
+      kiosk::repair({(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
+                     (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0});
+  if (!repair.any()) return FALSE;
   if (repair.full_screen) gtk_window_fullscreen(window_.window());
   if (repair.deiconify) gtk_window_present(window_.window());
   report("window-restored");
+  return FALSE;
 }
 
 void KioskLock::on_timer() {
@@ -125,11 +114,7 @@ void KioskLock::ask() {
   // A stray Enter keeps the till running.
   gtk_dialog_set_default_response(GTK_DIALOG(question_), GTK_RESPONSE_CANCEL);
   g_object_add_weak_pointer(G_OBJECT(question_), reinterpret_cast<gpointer*>(&question_));
-  g_signal_connect(question_, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer self) {
-                     at_boundary("the kiosk question",
-                                 [&] { static_cast<KioskLock*>(self)->on_response(response); });
-                   }),
-                   this);
+  connect_signal<"response", &KioskLock::on_response>(question_, this);
   gtk_widget_show(question_);
   report("question-shown");
 }

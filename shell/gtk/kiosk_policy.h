@@ -29,7 +29,7 @@ class KioskLock {
   explicit KioskLock(MainWindow& window);
 
   gboolean on_event(GdkEvent* event);
-  void on_window_state(const GdkEventWindowState& event);
+  gboolean on_window_state(GdkEventWindowState* event);
   void on_timer();
   void on_response(int response);
   void apply(const kiosk::Actions& actions);

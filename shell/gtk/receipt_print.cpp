@@ -13,6 +13,7 @@
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/gtk_window_host.h"
 #include "shell/gtk/main_window.h"
+#include "shell/gtk/signal_connection.h"
 #include "shell/gtk/worker_task.h"
 
 namespace kavru::gtk {
@@ -138,21 +139,12 @@ class ReceiptJob {
     operation_ = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(web_view));
     webkit_print_operation_set_page_setup(operation_.get(), setup.get());
     webkit_print_operation_set_print_settings(operation_.get(), settings.get());
-    g_signal_connect(operation_.get(), "failed",
-                     G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer self) {
-                       at_boundary("print failed",
-                                   [&] { static_cast<ReceiptJob*>(self)->failed(error); });
-                     }),
-                     this);
-    g_signal_connect(
-        operation_.get(), "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer self) {
-          at_boundary("print finished", [&] { static_cast<ReceiptJob*>(self)->finished(); });
-        }),
-        this);
+    connect_signal<"failed", &ReceiptJob::failed>(operation_.get(), this);
+    connect_signal<"finished", &ReceiptJob::finished>(operation_.get(), this);
     webkit_print_operation_print(operation_.get());
   }
 
-  void failed(const GError* error) {
+  void failed(GError* error) {
     if (!failure_) failure_ = error && error->message ? error->message : "unknown error";
   }
 

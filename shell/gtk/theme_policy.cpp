@@ -98,13 +98,8 @@ ThemeFollower::~ThemeFollower() {
 
 void ThemeFollower::follow_desktop() {
   toolkit_signals_ = std::make_unique<SignalScope>(toolkit_settings_, this);
-  g_signal_connect(toolkit_settings_, "notify::gtk-theme-name",
-                   G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
-                     at_boundary("notify::gtk-theme-name", [&] {
-                       static_cast<ThemeFollower*>(self)->on_toolkit_theme_changed();
-                     });
-                   }),
-                   this);
+  connect_signal<"notify::gtk-theme-name", &ThemeFollower::on_toolkit_theme_changed>(
+      toolkit_settings_, this);
 
   // The application's own connection: without a session bus there is none,
   // and nothing waits for one.
@@ -219,13 +214,8 @@ void ThemeFollower::read_desktop_setting() {
     }
     desktop_setting_ = GObjectPtr<GSettings>::adopt(g_settings_new_full(schema, nullptr, nullptr));
     g_settings_schema_unref(schema);
-    g_signal_connect(desktop_setting_.get(), "changed::color-scheme",
-                     G_CALLBACK(+[](GSettings*, const gchar*, gpointer self) {
-                       at_boundary("the desktop's colour scheme", [&] {
-                         static_cast<ThemeFollower*>(self)->on_desktop_setting_changed();
-                       });
-                     }),
-                     this);
+    connect_signal<"changed::color-scheme", &ThemeFollower::on_desktop_setting_changed>(
+        desktop_setting_.get(), this);
   }
   gchar* value = g_settings_get_string(desktop_setting_.get(), kColorSchemeKey);
   reading_.setting = theme::preference_of_setting(value ? value : "");
@@ -238,12 +228,12 @@ void ThemeFollower::forget_desktop_setting() {
   reading_.setting.reset();
 }
 
-void ThemeFollower::on_desktop_setting_changed() {
+void ThemeFollower::on_desktop_setting_changed(const gchar*) {
   read_desktop_setting();
   decide();
 }
 
-void ThemeFollower::on_toolkit_theme_changed() {
+void ThemeFollower::on_toolkit_theme_changed(GParamSpec*) {
   reading_.toolkit.name = toolkit_theme_name(toolkit_settings_);
   decide();
 }

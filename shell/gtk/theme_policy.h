@@ -41,8 +41,8 @@ class ThemeFollower {
   void on_portal_setting_changed(GVariant* parameters);
   void read_desktop_setting();
   void forget_desktop_setting();
-  void on_desktop_setting_changed();
-  void on_toolkit_theme_changed();
+  void on_desktop_setting_changed(const gchar* key);
+  void on_toolkit_theme_changed(GParamSpec* property);
   void decide();
   void apply(const theme::Step& step);
 
