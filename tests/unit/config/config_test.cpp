@@ -25,7 +25,8 @@ TEST(Config, HasExactlyOneMainWindowThatIsCreated) {
 // user can resize, move and drop onto, shown and focused at start, placed by
 // the window manager, with the web view's own user agent and no zoom keys.
 TEST(Config, MainWindowIsAnOrdinaryWindow) {
-  const auto& main = make_app_config(compiled_pos_url(), KioskMode::off).windows.at(0);
+  const AppConfig config = make_app_config(compiled_pos_url(), KioskMode::off);
+  const auto& main = config.windows.at(0);
   EXPECT_TRUE(main.resizable);
   EXPECT_TRUE(main.decorations);
   EXPECT_TRUE(main.visible);
