@@ -30,7 +30,8 @@ int run_program(TestOptions options) {
   auto context = std::make_shared<const AppContext>(std::move(assembled).value());
 
   auto ran = run_shell({context, std::move(invoke_key), std::move(transport_script),
-                        std::move(options.observer), std::move(options.platform)});
+                        std::move(options.observer), std::move(options.platform),
+                        options.bridge});
   if (!ran) fatal("error while running Kavru POS: " + ran.error().message);
   return *ran;
 }

@@ -366,6 +366,47 @@ def soak_section(data):
     return out
 
 
+def soak_engine_section(data):
+    out = ["## 6a. A shift side by side with the engine", "",
+           "The soak of section 6 (%d scans, %d check-outs, %d navigations, scans typed by "
+           "%s), run in one run, one command after another in the order of the rows: the "
+           "program, the bare floor window with compositing off (the program's rendering), "
+           "Chromium, and the floor again to measure the noise. Growth is of the tree's "
+           "anonymous memory, from the first sample after %s scans to the end, and between "
+           "the lowest points (the collector's troughs) of the first and the last %d scans. "
+           "Bridge events: events the page emitted over the bridge / deliveries back to its "
+           "listeners (– where the page had no bridge)." % (
+               data["scans"], data["checkouts"], data["navigations"], data["driven_by"],
+               "/".join(sorted({str(r["figures"]["baseline_scans"])
+                                for r in data["results"].values()})),
+               next(iter(data["results"].values()))["figures"]["lows_window_scans"]),
+           ""]
+    rows = []
+    for name, result in data["results"].items():
+        f = result["figures"]
+        lows = f["lows"]
+        bridge = f["bridge"]
+        rows.append([name, "%.1f" % f["baseline_anonymous_mib"], "%.1f" % f["end_anonymous_mib"],
+                     "%+.1f%%" % (100 * f["anonymous_growth"]),
+                     "%.1f" % lows[0]["lowest_anonymous_mib"],
+                     "%.1f" % lows[-1]["lowest_anonymous_mib"],
+                     "%+.1f" % f["lows_growth_mib"], "%.1f" % f["peak_tree_pss_mib"],
+                     "%d / %d" % (bridge["emitted"], bridge["delivered"])
+                     if "traffic" in bridge["modes"] else "–",
+                     "%.1f" % f["minutes"]])
+    out.append(table(["Command", "Anonymous after the baseline (MiB)",
+                      "Anonymous at the end (MiB)", "Anonymous growth",
+                      "Lowest, first window (MiB)", "Lowest, last window (MiB)",
+                      "Growth of the lowest points (MiB)", "Tree PSS peak (MiB)",
+                      "Bridge events", "Minutes"], rows))
+    for name, result in data["results"].items():
+        out += ["", "`%s`, lowest tree anonymous memory (MiB) per %d scans: " % (
+            name, result["figures"]["lows_window_scans"]) + ", ".join(
+            "%d: %.0f" % (low["scans"], low["lowest_anonymous_mib"])
+            for low in result["figures"]["lows"])]
+    return out
+
+
 def record(folder, moment):
     """run.json: the machine, and its load average when the run begins and ends
     (a busy machine makes absolute times noisy; the ratios are side by side)."""
@@ -407,10 +448,11 @@ def main():
     scanner = load(args.results, "scanner.json")
     scanner_input = load(args.results, "scanner-input.json")
     soak = load(args.results, "soak.json")
+    soak_engine = load(args.results, "soak-engine.json")
     for data, section in ((startup, startup_section), (bridge, bridge_section),
                           (core, core_section), (size, size_section),
                           (scanner, scanner_section), (scanner_input, scanner_input_section),
-                          (soak, soak_section)):
+                          (soak, soak_section), (soak_engine, soak_engine_section)):
         if data is not None:
             out += section(data) + [""]
     if args.notes and os.path.exists(args.notes):

@@ -7,7 +7,12 @@ after each batch (one batch per page). The scans are typed by page script
 (keydown events on the handled barcode field, a few scans per frame), not by
 the X server: 20,000 scans at a scanner's pace would take over ten minutes of
 typing alone. Writes the samples and the growth figures as JSON. Needs a
-display (run.sh provides Xvfb)."""
+display (run.sh provides Xvfb).
+
+With --order, the commands run one after another in that order, a name
+given twice running twice (the repeat of the floor measures the noise of the
+figures), so that the program, the bare window and Chromium share one run of
+the machine."""
 import argparse
 import json
 import os
@@ -31,6 +36,8 @@ def run(server, command, batches, scans, checkouts, per_frame, timeout):
             tree = launch.tree()
             pss = benchlib.rollup_kib(tree, "Pss")
             samples.append({"batch": report["batch"], "scans": (batch + 1) * scans,
+                            "bridge": {key: report.get(key) for key in
+                                       ("bridge", "emitted", "delivered")},
                             "seconds": time.monotonic() - started,
                             "tree_pss_mib": sum(pss.values()) / 1024,
                             # Anonymous pages: what the processes allocated themselves,
@@ -47,9 +54,21 @@ def run(server, command, batches, scans, checkouts, per_frame, timeout):
     return samples
 
 
-def figures(samples, scans, baseline_scans):
+def lows(samples, window):
+    """The lowest tree anonymous memory of each `window` scans: the troughs of
+    the collector's saw-tooth, which show growth that the peaks hide."""
+    found = {}
+    for s in samples:
+        key = (s["scans"] - 1) // window
+        found[key] = min(found.get(key, s["tree_anonymous_mib"]), s["tree_anonymous_mib"])
+    return [{"scans": (key + 1) * window, "lowest_anonymous_mib": mib}
+            for key, mib in sorted(found.items())]
+
+
+def figures(samples, scans, baseline_scans, window=2000):
     base = next(s for s in samples if s["scans"] >= baseline_scans)
     end = samples[-1]
+    troughs = lows(samples, window)
     largest = max(((name, mib, s["scans"]) for s in samples for name, mib in s["processes"].items()),
                   key=lambda item: item[1])
     return {"baseline_scans": base["scans"], "baseline_pss_mib": base["tree_pss_mib"],
@@ -58,7 +77,16 @@ def figures(samples, scans, baseline_scans):
             "anonymous_growth": end["tree_anonymous_mib"] / base["tree_anonymous_mib"] - 1,
             "peak_tree_pss_mib": max(s["tree_pss_mib"] for s in samples),
             "largest_process": largest[0].split("[")[0], "largest_process_mib": largest[1],
-            "largest_process_at_scans": largest[2], "minutes": end["seconds"] / 60}
+            "largest_process_at_scans": largest[2], "minutes": end["seconds"] / 60,
+            "baseline_anonymous_mib": base["tree_anonymous_mib"],
+            "end_anonymous_mib": end["tree_anonymous_mib"],
+            "lows_window_scans": window, "lows": troughs,
+            # From the first window's trough to the last one's.
+            "lows_growth_mib": troughs[-1]["lowest_anonymous_mib"]
+                               - troughs[0]["lowest_anonymous_mib"],
+            "bridge": {"modes": sorted({str(s["bridge"]["bridge"]) for s in samples}),
+                       "emitted": sum(s["bridge"]["emitted"] or 0 for s in samples),
+                       "delivered": sum(s["bridge"]["delivered"] or 0 for s in samples)}}
 
 
 def main():
@@ -73,7 +101,13 @@ def main():
     parser.add_argument("--per-frame", type=int, default=5, help="scans typed per frame")
     parser.add_argument("--batch-timeout", type=float, default=600)
     parser.add_argument("--variant", action="append", default=[],
-                        help="LABEL=kavru-pos:VAR=VALUE,...: also run with these settings")
+                        help="LABEL=BASE:VAR=VALUE,...: also run BASE (kavru-pos, floor, "
+                             "chromium) with these settings")
+    parser.add_argument("--order", nargs="*",
+                        help="names to run, in this order, repeats allowed (default: kavru-pos "
+                             "then the variants)")
+    parser.add_argument("--lows-window", type=int, default=2000,
+                        help="scans per window of the lowest-point figures")
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
     batches = args.navigations
@@ -81,15 +115,25 @@ def main():
     with benchlib.PageServer(args.port) as server:
         available, names = startup.command_set(args.build_dir, server.address, ["kavru-pos"],
                                                args.variant)
+        if args.order:
+            unknown = [name for name in args.order if name not in available]
+            if unknown:
+                parser.error("--order: no command %s" % ", ".join(unknown))
+            names = args.order
         results = {}
         for name in names:
             command = available[name]
+            label = name
+            while label in results:
+                label = name + " (again)" if label == name else label + " (again)"
             samples = run(server, command, batches, per_batch, args.checkouts // batches,
                           args.per_frame, args.batch_timeout)
-            results[name] = {"env": command[1], "samples": samples,
-                             "figures": figures(samples, per_batch, args.baseline_scans)}
-            print("soak: %s %s" % (name, json.dumps(results[name]["figures"])), file=sys.stderr,
-                  flush=True)
+            results[label] = {"env": command[1], "samples": samples,
+                              "figures": figures(samples, per_batch, args.baseline_scans,
+                                                 args.lows_window)}
+            print("soak: %s %s" % (label, json.dumps(
+                {k: v for k, v in results[label]["figures"].items() if k != "lows"})),
+                file=sys.stderr, flush=True)
             # Written after each command: a shift of several commands takes
             # hours, and one cut short keeps what was measured.
             with open(args.output, "w") as f:

@@ -18,6 +18,7 @@ struct ShellStart {
   // program).
   TestObserver test_observer;
   std::shared_ptr<const PlatformTestHooks> platform_test_hooks;
+  BridgeInstall bridge = BridgeInstall::installed;
 };
 
 // Builds the desktop shell and runs its event loop on the calling (main)

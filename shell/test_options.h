@@ -17,6 +17,9 @@ namespace kavru {
 // folder defines it (shell/gtk/view_test_hooks.h), the core only hands it on.
 struct PlatformTestHooks;
 
+// Whether web views get the bridge: its page scripts and its transports.
+enum class BridgeInstall { installed, left_out };
+
 struct TestOptions {
   // The POS address instead of the compiled-in one: a loopback test server.
   std::string pos_url;
@@ -28,6 +31,8 @@ struct TestOptions {
   std::function<void(CapabilityTable&)> add_grants;
   // Sees what reaches the shell; also told the invoke key.
   TestObserver observer;
+  // A benchmark leaves the bridge out to measure what it adds to a shift.
+  BridgeInstall bridge = BridgeInstall::installed;
   std::shared_ptr<const PlatformTestHooks> platform;
 };
 

@@ -16,6 +16,11 @@
 //                             navigation) until B are done; with
 //                             &then=MODE&thenscans=N the last batch goes on
 //                             to ?scanner=MODE&scans=N (a warmed-up till).
+//                             Where the program's bridge lets the page
+//                             listen to and emit events, every scan and
+//                             check-out is also emitted to the page's own
+//                             listeners: the bridge traffic of a till that
+//                             tells the rest of the program what it sells.
 (function () {
   "use strict";
   var params = new URLSearchParams(location.search);
@@ -76,6 +81,39 @@
     }
   }
 
+  // The page's events over the bridge: "none" without a bridge, "refused"
+  // when the program's table does not let this page listen, else "traffic".
+  function bridgeEvents() {
+    var internals = window.__KAVRU_INTERNALS__;
+    var events = { mode: "none", emitted: 0, delivered: 0, pending: [] };
+    events.ready = Promise.resolve();
+    if (!internals) return events;
+    var onEvent = function () { events.delivered += 1; };
+    events.ready = Promise.all(["ticket:scanned", "ticket:paid"].map(function (name) {
+      return internals.invoke("plugin:event|listen", {
+        event: name, target: { kind: "Any" }, handler: internals.transformCallback(onEvent)
+      });
+    })).then(function () { events.mode = "traffic"; }, function () { events.mode = "refused"; });
+    events.emit = function (name, payload) {
+      if (events.mode !== "traffic") return;
+      events.emitted += 1;
+      events.pending.push(internals.invoke("plugin:event|emit", { event: name, payload: payload }));
+    };
+    // Every reply, then every delivery (they follow their replies closely).
+    events.settled = function () {
+      return Promise.all(events.pending).then(function () {
+        return new Promise(function (resolve) {
+          var waited = 0;
+          (function poll() {
+            if (events.delivered >= events.emitted || waited >= 2000) resolve();
+            else { waited += 20; setTimeout(poll, 20); }
+          })();
+        });
+      });
+    };
+    return events;
+  }
+
   function soak(batch) {
     var batches = parseInt(params.get("batches"), 10);
     var count = parseInt(params.get("scans"), 10);
@@ -84,32 +122,43 @@
     var perFrame = parseInt(params.get("perframe") || "1", 10);
     var done = 0;
     var paid = 0;
-    listen("handled", function () {});
+    var events = bridgeEvents();
+    listen("handled", function (scan) {
+      if (events.emit) events.emit("ticket:scanned", { code: scan.value });
+    });
     function scanOne() {
       type(String(4780000000000 + batch * count + done) + "\n");
       done += 1;
       if (done % every === 0 && paid < checkouts) {
         document.querySelector(".pay-cash").click();
         paid += 1;
+        if (events.emit) events.emit("ticket:paid", { ticket: paid });
+      }
+    }
+    function finish() {
+      window.POS.beacon("batch", { batch: batch, paid: paid, bridge: events.mode,
+                                   emitted: events.emitted, delivered: events.delivered });
+      if (batch + 1 < batches) {
+        params.set("soak", String(batch + 1));
+        location.assign("?" + params.toString());
+      } else if (params.has("then")) {
+        location.assign("?" + new URLSearchParams({ scanner: params.get("then"),
+                                                   scans: params.get("thenscans") }).toString());
       }
     }
     function next() {
       for (var i = 0; i < perFrame && done < count; i++) scanOne();
       if (done === count) {
-        window.POS.beacon("batch", { batch: batch, paid: paid });
-        if (batch + 1 < batches) {
-          params.set("soak", String(batch + 1));
-          location.assign("?" + params.toString());
-        } else if (params.has("then")) {
-          location.assign("?" + new URLSearchParams({ scanner: params.get("then"),
-                                                     scans: params.get("thenscans") }).toString());
-        }
+        if (events.settled) events.settled().then(finish);
+        else finish();
         return;
       }
       // A few scans per frame, so that every frame lays out and paints.
       requestAnimationFrame(next);
     }
-    window.addEventListener("load", function () { requestAnimationFrame(next); });
+    window.addEventListener("load", function () {
+      events.ready.then(function () { requestAnimationFrame(next); });
+    });
   }
 
   if (params.has("scanner")) measure(params.get("scanner"));

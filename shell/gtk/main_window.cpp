@@ -62,7 +62,9 @@ Result<void> MainWindow::build() {
 
   const std::string start = start_address(config_.url);
   install_local_scheme(web_context_.get(), shell_.start.context, url::allowed_origin(start));
-  install_bridge(*this, web_context_.get(), content_manager.get());
+  if (shell_.start.bridge == BridgeInstall::installed) {
+    install_bridge(*this, web_context_.get(), content_manager.get());
+  }
   connect_view_test_hooks(web_view_, shell_.start.platform_test_hooks.get());
   offline_fallback_ = OfflineFallback::attach(web_view_, url::allowed_origin(start));
   crash_guard_ = CrashGuard::attach(web_view_, start);
