@@ -140,29 +140,16 @@ void HangGuard::apply(const hang::Actions& actions) {
 }
 
 void HangGuard::show_question() {
-  if (question_ || !window_.window()) return;
-  question_ = gtk_message_dialog_new(
-      window_.window(),
-      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", kQuestion);
-  gtk_window_set_title(GTK_WINDOW(question_), kQuestion);
-  gtk_dialog_add_buttons(GTK_DIALOG(question_), kWait, response_wait, kReload, response_reload,
-                         nullptr);
-  gtk_dialog_set_default_response(GTK_DIALOG(question_), response_wait);
-  // The window may go first and take the question with it.
-  g_object_add_weak_pointer(G_OBJECT(question_), reinterpret_cast<gpointer*>(&question_));
-  connect_signal<"response", &HangGuard::on_response>(question_, this);
-  gtk_widget_show(question_);
-  report("question-shown");
+  const QuestionText question{GTK_MESSAGE_WARNING, kQuestion,
+                              {{kWait, response_wait}, {kReload, response_reload}},
+                              response_wait};
+  if (question_.show<&HangGuard::on_response>(window_.window(), question, this)) {
+    report("question-shown");
+  }
 }
 
 void HangGuard::close_question() {
-  if (!question_) return;
-  GtkWidget* question = std::exchange(question_, nullptr);
-  g_object_remove_weak_pointer(G_OBJECT(question), reinterpret_cast<gpointer*>(&question_));
-  g_signal_handlers_disconnect_by_data(question, this);
-  gtk_widget_destroy(question);
-  report("question-closed");
+  if (question_.close()) report("question-closed");
 }
 
 void HangGuard::report(const char* what) {

@@ -10,6 +10,7 @@
 
 #include "policy/hang_policy.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/shown_question.h"
 #include "shell/gtk/signal_connection.h"
 
 namespace kavru::gtk {
@@ -47,7 +48,7 @@ class HangGuard {
   MainWindow& window_;
   hang::HangWatch watch_;
   guint timer_ = 0;
-  GtkWidget* question_ = nullptr;  // owned by GTK's toplevel list while shown
+  ShownQuestion question_;
   hang::HangProbe probe_;
   guint probe_timer_ = 0;
   GObjectPtr<GCancellable> probe_cancellable_;

@@ -103,20 +103,13 @@ void KioskLock::apply(const kiosk::Actions& actions) {
 }
 
 void KioskLock::ask() {
-  if (question_ || !window_.window()) return;
-  question_ = gtk_message_dialog_new(
-      window_.window(),
-      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", kQuestion);
-  gtk_window_set_title(GTK_WINDOW(question_), kQuestion);
-  gtk_dialog_add_buttons(GTK_DIALOG(question_), kCancel, GTK_RESPONSE_CANCEL, kClose,
-                         response_close, nullptr);
   // A stray Enter keeps the till running.
-  gtk_dialog_set_default_response(GTK_DIALOG(question_), GTK_RESPONSE_CANCEL);
-  g_object_add_weak_pointer(G_OBJECT(question_), reinterpret_cast<gpointer*>(&question_));
-  connect_signal<"response", &KioskLock::on_response>(question_, this);
-  gtk_widget_show(question_);
-  report("question-shown");
+  const QuestionText question{GTK_MESSAGE_QUESTION, kQuestion,
+                              {{kCancel, GTK_RESPONSE_CANCEL}, {kClose, response_close}},
+                              GTK_RESPONSE_CANCEL};
+  if (question_.show<&KioskLock::on_response>(window_.window(), question, this)) {
+    report("question-shown");
+  }
 }
 
 // Escape and the window manager's close answer like "Bekor qilish".
@@ -129,12 +122,7 @@ void KioskLock::on_response(int response) {
 }
 
 void KioskLock::close_question() {
-  if (!question_) return;
-  GtkWidget* question = std::exchange(question_, nullptr);
-  g_object_remove_weak_pointer(G_OBJECT(question), reinterpret_cast<gpointer*>(&question_));
-  g_signal_handlers_disconnect_by_data(question, this);
-  gtk_widget_destroy(question);
-  report("question-closed");
+  if (question_.close()) report("question-closed");
 }
 
 void KioskLock::report(const char* what) {

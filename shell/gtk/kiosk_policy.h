@@ -10,6 +10,7 @@
 
 #include "policy/kiosk_policy.h"
 #include "shell/gtk/screen_saver_inhibit.h"
+#include "shell/gtk/shown_question.h"
 #include "shell/gtk/signal_connection.h"
 
 namespace kavru::gtk {
@@ -40,7 +41,7 @@ class KioskLock {
   MainWindow& window_;
   kiosk::ExitChord chord_;
   guint timer_ = 0;
-  GtkWidget* question_ = nullptr;  // owned by GTK's toplevel list while shown
+  ShownQuestion question_;
   std::unique_ptr<ScreenSaverInhibit> awake_;
   SignalScope window_signals_;
 };
