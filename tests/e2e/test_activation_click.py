@@ -8,7 +8,7 @@ import unittest
 
 from harness import BUILD_DIR, wait_probe, xdotool
 from shell_support import geometry, page, start_for_test, wait_for
-from window_manager import WindowManager
+from window_manager import UnderAWindowManager
 
 BUTTON_PAGE = "/activation/page.html"
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Sale</title>
@@ -74,15 +74,7 @@ class FirstClickTest(unittest.TestCase):
         return [type for type, at in page(self.server, "return window.seen") if at == x]
 
 
-class FirstClickUnderAWindowManager(FirstClickTest):
-    @classmethod
-    def setUpClass(cls):
-        cls.window_manager = WindowManager().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.window_manager.__exit__()
-
+class FirstClickUnderAWindowManager(UnderAWindowManager, FirstClickTest):
     def test_the_click_that_activates_the_window_does_not_reach_the_page(self):
         other = self.start_other_window()
         self.assertTrue(wait_for(lambda: active_window() == other), "the other window is active")

@@ -5,7 +5,7 @@ import unittest
 
 from harness import App, PosServer, program_path, xdotool
 from shell_support import geometry, wait_for
-from window_manager import MAXIMISED, WindowManager, window_states
+from window_manager import MAXIMISED, UnderAWindowManager, window_states
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(HERE, "pages", "bridge", "index.html")) as f:
@@ -14,11 +14,11 @@ with open(os.path.join(HERE, "pages", "bridge", "index.html")) as f:
 INVOKE = "try { return ['ok', await window.__KAVRU_INTERNALS__.invoke(%s)]; } catch (e) { return ['error', e]; }"
 
 
-class GrantedCommandGroups(unittest.TestCase):
+# What maximise and window drags do is up to a window manager.
+class GrantedCommandGroups(UnderAWindowManager, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        # What maximise and window drags do is up to a window manager.
-        cls.window_manager = WindowManager().__enter__()
+        super().setUpClass()
         cls.server = PosServer().start()
         cls.server.route("/", BRIDGE_PAGE)
         cls.app = App(program=program_path("kavru-pos-e2e-grants")).start()
@@ -29,7 +29,7 @@ class GrantedCommandGroups(unittest.TestCase):
     def tearDownClass(cls):
         cls.app.cleanup()
         cls.server.stop()
-        cls.window_manager.__exit__()
+        super().tearDownClass()
 
     def invoke(self, args):
         return self.server.eval(INVOKE % args)

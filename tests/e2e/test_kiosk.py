@@ -15,7 +15,7 @@ from harness import (NO_SESSION_BUS, App, PosServer, SessionBus, program_path, s
                      xdotool)
 from ordering import key_marker
 from shell_support import focus, geometry, page, test_reports, wait_for
-from window_manager import WindowManager, window_states
+from window_manager import UnderAWindowManager, window_states
 
 KIOSK = program_path("kavru-pos-e2e-kiosk")
 KIOSK_PAGE = "/kiosk/index.html"
@@ -75,15 +75,7 @@ def start_kiosk(test, env=None):
     return sight
 
 
-class KioskWindow(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.window_manager = WindowManager().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.window_manager.__exit__()
-
+class KioskWindow(UnderAWindowManager, unittest.TestCase):
     def setUp(self):
         # What the window manager does with the window before it first shows
         # it: the frame it makes is configured, then mapped.

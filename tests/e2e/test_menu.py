@@ -4,7 +4,7 @@ import time
 import unittest
 
 from harness import xdotool
-from window_manager import MAXIMISED, WindowManager, window_states
+from window_manager import MAXIMISED, UnderAWindowManager, window_states
 from ordering import key_marker
 from shell_support import (focus, page, start_for_test, test_reports, visible_windows,
                            wait_for, window_events)
@@ -173,17 +173,9 @@ class MenuTest(unittest.TestCase):
         self.expect("other", ["", 0, 0, "other"], "kavru 42")
 
 
-class MenuUnderAWindowManager(unittest.TestCase):
+class MenuUnderAWindowManager(UnderAWindowManager, unittest.TestCase):
     """What the Window, View and application menus do to the window, as a
     window manager shows it."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.window_manager = WindowManager().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.window_manager.__exit__()
 
     setUp = MenuTest.setUp
     choose = MenuTest.choose

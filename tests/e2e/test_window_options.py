@@ -9,7 +9,7 @@ import unittest
 from harness import PosServer, program_path, screenshot
 from shell_support import SHELL_PAGE, geometry, start_on, wait_for
 import test_menu
-from window_manager import MAXIMISED, WindowManager, window_states
+from window_manager import MAXIMISED, UnderAWindowManager, window_states
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
 MAGENTA = (255, 0, 255)
@@ -82,15 +82,7 @@ class WindowOptionsTest(unittest.TestCase):
         self.assertFalse(functions & (FUNCTION_MAXIMIZE | FUNCTION_MINIMIZE), hex(functions))
 
 
-class WindowOptionsUnderAWindowManager(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.window_manager = WindowManager().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.window_manager.__exit__()
-
+class WindowOptionsUnderAWindowManager(UnderAWindowManager, unittest.TestCase):
     setUp = WindowOptionsTest.setUp
     choose = test_menu.MenuTest.choose
 

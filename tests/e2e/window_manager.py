@@ -56,6 +56,21 @@ class WindowManager:
                 self.proc.wait(timeout=10)
 
 
+class UnderAWindowManager:
+    """Mixed into a test case ahead of its base: one window manager runs for
+    the whole class."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.window_manager = WindowManager().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.window_manager.__exit__()
+        super().tearDownClass()
+
+
 def window_states(window_id):
     """The window's _NET_WM_STATE atoms without their prefix, e.g.
     {"MAXIMIZED_VERT", "HIDDEN"}."""
