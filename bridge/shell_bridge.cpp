@@ -152,6 +152,10 @@ void ShellBridge::receive_endpoint_request(std::string_view label, BridgeHttpReq
   admit(label, std::move(request), std::move(reply));
 }
 
+void ShellBridge::document_started(std::string_view label) {
+  listeners_->remove_webview(label);
+}
+
 void ShellBridge::raise_window_event(std::string_view label, std::string_view word,
                                      const nlohmann::json& payload) {
   if (settings_.observer)

@@ -61,6 +61,12 @@ class ShellBridge {
   void receive_endpoint_request(std::string_view label, BridgeHttpRequest http,
                                 std::function<void(SchemeResponse)> answer);
 
+  // A new document committed in the web view `label`. Page listeners belong
+  // to the document that registered them: their records go with it, or a
+  // till that navigates all day would deliver every event to the listeners of
+  // every page it has shown.
+  void document_started(std::string_view label);
+
   // Delivers a window event (the reserved prefix is added here) to the page
   // listeners of the window `label`; none can register with this program's
   // capability table, so this normally reaches no page.

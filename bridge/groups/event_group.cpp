@@ -136,6 +136,13 @@ bool EventListeners::remove(std::string_view event, std::uint32_t id) {
   return true;
 }
 
+std::size_t EventListeners::remove_webview(std::string_view webview_label) {
+  std::lock_guard lock(mutex_);
+  return std::erase_if(listeners_, [&](const Listener& listener) {
+    return listener.webview_label == webview_label;
+  });
+}
+
 std::vector<EventListeners::Listener> EventListeners::reached(std::string_view event,
                                                               const json* target) const {
   std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 #pragma once
 // The event command group: page listeners for named events, and the delivery
 // of events to them.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ class EventListeners {
 
   std::uint32_t add(std::string event, nlohmann::json target, std::string webview_label);
   bool remove(std::string_view event, std::uint32_t id);
+  // Removes every listener of the web view `webview_label`; returns how many.
+  std::size_t remove_webview(std::string_view webview_label);
 
   // Listeners of `event` that an emission to `target` reaches (every
   // listener when `target` is absent or of kind "Any").

@@ -31,7 +31,9 @@ void MainWindow::disconnect_all() {
 }
 
 void MainWindow::on_load_changed(WebKitLoadEvent event) {
-  if (event != WEBKIT_LOAD_COMMITTED || committed_) return;
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  shell_.bridge->document_started(label());
+  if (committed_) return;
   committed_ = true;
   for (auto& script : std::exchange(pending_scripts_, {})) evaluate_script(std::move(script));
 }

@@ -189,6 +189,31 @@ TEST_F(ShellBridgeTest, ListenEmitUnlisten) {
   EXPECT_EQ(scripts[0].source, reply_script(BridgeReply::ok_json("null")));
 }
 
+// A till navigates all day: each page's listeners go with the page, and
+// events reach only the current document's.
+TEST_F(ShellBridgeTest, ListenersGoWithTheirDocument) {
+  for (int page = 0; page < 3; ++page) {
+    bridge_->document_started("main");
+    send("plugin:event|listen", {{"event", "sale"}, {"handler", 40 + page}});
+  }
+  take_scripts();
+  send("plugin:event|emit", {{"event", "sale"}});
+  auto scripts = take_scripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0].source, event_delivery_script("sale", nullptr, {3}));
+
+  // Another web view's new document leaves this one's listeners.
+  bridge_->document_started("other");
+  send("plugin:event|emit", {{"event", "sale"}});
+  EXPECT_EQ(take_scripts().at(0).source, event_delivery_script("sale", nullptr, {3}));
+
+  bridge_->document_started("main");
+  send("plugin:event|emit", {{"event", "sale"}});
+  scripts = take_scripts();
+  ASSERT_EQ(scripts.size(), 1u);  // the reply only
+  EXPECT_EQ(scripts[0].source, reply_script(BridgeReply::ok_json("null")));
+}
+
 TEST_F(ShellBridgeTest, WindowEventsReachListenersOnceForEachChange) {
   send("plugin:event|listen", {{"event", "kavru://move"},
                                {"target", {{"kind", "Window"}, {"label", "main"}}},
