@@ -366,21 +366,18 @@ def soak_section(data):
     return out
 
 
-def soak_engine_section(data):
-    out = ["## 6a. A shift side by side with the engine", "",
-           "The soak of section 6 (%d scans, %d check-outs, %d navigations, scans typed by "
-           "%s), run in one run, one command after another in the order of the rows: the "
-           "program, the bare floor window with compositing off (the program's rendering), "
-           "Chromium, and the floor again to measure the noise. Growth is of the tree's "
-           "anonymous memory, from the first sample after %s scans to the end, and between "
-           "the lowest points (the collector's troughs) of the first and the last %d scans. "
-           "Bridge events: events the page emitted over the bridge / deliveries back to its "
-           "listeners (– where the page had no bridge)." % (
-               data["scans"], data["checkouts"], data["navigations"], data["driven_by"],
-               "/".join(sorted({str(r["figures"]["baseline_scans"])
-                                for r in data["results"].values()})),
-               next(iter(data["results"].values()))["figures"]["lows_window_scans"]),
-           ""]
+SOAK_ENGINE_ROWS = (
+    "`kavru-pos` is the program as shipped on the soak's page (its page scripts in every "
+    "document; the table refuses the page's two listens, so no events); `kavru-pos, bridge "
+    "traffic` lets the page listen and emit (the bench program's `KAVRU_BENCH_BRIDGE=traffic`: "
+    "two listeners per document, one event per scan and per check-out, each delivered back); "
+    "`kavru-pos, bridge left out` has no bridge at all (`KAVRU_BENCH_BRIDGE=left-out`: no page "
+    "scripts, no transports); `floor, compositing off` is the bare window with the program's "
+    "rendering (`WEBKIT_DISABLE_COMPOSITING_MODE=1`, `GDK_GL=disable`, "
+    "`GTK_OVERLAY_SCROLLING=0`), run twice to measure the noise; `chromium` is the peer.")
+
+
+def soak_engine_table(data):
     rows = []
     for name, result in data["results"].items():
         f = result["figures"]
@@ -390,20 +387,45 @@ def soak_engine_section(data):
                      "%+.1f%%" % (100 * f["anonymous_growth"]),
                      "%.1f" % lows[0]["lowest_anonymous_mib"],
                      "%.1f" % lows[-1]["lowest_anonymous_mib"],
-                     "%+.1f" % f["lows_growth_mib"], "%.1f" % f["peak_tree_pss_mib"],
+                     "%+.1f" % f["lows_growth_mib"],
+                     "%+.1f" % f["lows_slope_mib_per_1000_scans"],
+                     "%.1f" % f["peak_tree_pss_mib"],
                      "%d / %d" % (bridge["emitted"], bridge["delivered"])
                      if "traffic" in bridge["modes"] else "–",
                      "%.1f" % f["minutes"]])
-    out.append(table(["Command", "Anonymous after the baseline (MiB)",
-                      "Anonymous at the end (MiB)", "Anonymous growth",
-                      "Lowest, first window (MiB)", "Lowest, last window (MiB)",
-                      "Growth of the lowest points (MiB)", "Tree PSS peak (MiB)",
-                      "Bridge events", "Minutes"], rows))
+    out = [table(["Command", "Anonymous after the baseline (MiB)", "Anonymous at the end (MiB)",
+                  "Anonymous growth", "Lowest, first window (MiB)", "Lowest, last window (MiB)",
+                  "Lowest points, last − first (MiB)", "Lowest points' slope (MiB per 1,000 scans)",
+                  "Tree PSS peak (MiB)", "Bridge events", "Minutes"], rows)]
     for name, result in data["results"].items():
         out += ["", "`%s`, lowest tree anonymous memory (MiB) per %d scans: " % (
             name, result["figures"]["lows_window_scans"]) + ", ".join(
             "%d: %.0f" % (low["scans"], low["lowest_anonymous_mib"])
             for low in result["figures"]["lows"])]
+    return out
+
+
+def soak_engine_section(data, first=None):
+    out = ["## 6a. A shift side by side with the engine", "",
+           "The soak of section 6 (%d scans, %d check-outs, %d navigations, scans typed by "
+           "%s), in one run, one command after another in the order of the rows. Growth is "
+           "of the tree's anonymous memory: from the first sample after %s scans to the end; "
+           "between the lowest points (the collector's troughs) of the first and the last "
+           "%d scans; and the least-squares slope of every window's lowest point, which one "
+           "window's place in the collector's cycle moves less. Bridge events: events the page "
+           "emitted over the bridge / deliveries back to its listeners (– where there were "
+           "none)." % (
+               data["scans"], data["checkouts"], data["navigations"], data["driven_by"],
+               "/".join(sorted({str(r["figures"]["baseline_scans"])
+                                for r in data["results"].values()})),
+               next(iter(data["results"].values()))["figures"]["lows_window_scans"]),
+           "", SOAK_ENGINE_ROWS, ""]
+    out += soak_engine_table(data)
+    if first is not None:
+        out += ["", "### The first run", "",
+                "The same soak run once before (%s), from `soak-engine-first.json`:" % (
+                    first.get("note", "an earlier run")), ""]
+        out += soak_engine_table(first)
     return out
 
 
@@ -449,10 +471,13 @@ def main():
     scanner_input = load(args.results, "scanner-input.json")
     soak = load(args.results, "soak.json")
     soak_engine = load(args.results, "soak-engine.json")
+    soak_engine_first = load(args.results, "soak-engine-first.json")
     for data, section in ((startup, startup_section), (bridge, bridge_section),
                           (core, core_section), (size, size_section),
                           (scanner, scanner_section), (scanner_input, scanner_input_section),
-                          (soak, soak_section), (soak_engine, soak_engine_section)):
+                          (soak, soak_section),
+                          (soak_engine, lambda data: soak_engine_section(data,
+                                                                         soak_engine_first))):
         if data is not None:
             out += section(data) + [""]
     if args.notes and os.path.exists(args.notes):

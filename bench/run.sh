@@ -2,12 +2,14 @@
 # Runs the whole benchmark suite, keeps its raw JSON in bench/results/ and
 # writes bench/RESULTS.md from it: start-up and memory under Xvfb, the bridge
 # round trip in the real web view, the core in process, size, scanner bursts
-# and a shift soak. Not part of the tests; on a quiet 2-core machine it takes
-# about half an hour (the soak about a third of it).
+# and a shift soak, then the shift again side by side with the engine. Not
+# part of the tests; on a quiet 2-core machine it takes about half an hour,
+# and the side-by-side shift (six shifts in a row) about 45 minutes more.
 #   KAVRU_BENCH_BUILD_DIR (build-bench), KAVRU_BENCH_PORT (18805),
 #   KAVRU_BENCH_RUNS (9): start-up runs per command,
 #   KAVRU_BENCH_SCAN_ROUNDS (3): scanner bursts per command and mode,
-#   KAVRU_BENCH_SOAK_SCANS (20000): scans of the shift soak.
+#   KAVRU_BENCH_SOAK_SCANS (20000): scans of the shift soak,
+#   KAVRU_BENCH_SIDE_BY_SIDE (1): 0 leaves out the side-by-side shift.
 set -eu
 cd "$(dirname "$0")/.."
 SUDO=""
@@ -17,6 +19,7 @@ PORT="${KAVRU_BENCH_PORT:-18805}"
 RUNS="${KAVRU_BENCH_RUNS:-9}"
 SCAN_ROUNDS="${KAVRU_BENCH_SCAN_ROUNDS:-3}"
 SOAK_SCANS="${KAVRU_BENCH_SOAK_SCANS:-20000}"
+SIDE_BY_SIDE="${KAVRU_BENCH_SIDE_BY_SIDE:-1}"
 RESULTS="bench/results"
 
 scripts/deps.sh
@@ -79,6 +82,22 @@ echo "bench: shift soak ($SOAK_SCANS scans)" >&2
 in_display python3 bench/soak.py --build-dir "$BUILD" --port "$PORT" --scans "$SOAK_SCANS" \
   --checkouts $((SOAK_SCANS / 20)) --navigations $((SOAK_SCANS / 100)) \
   --output "$RESULTS/soak.json"
+
+if [ "$SIDE_BY_SIDE" != 0 ]; then
+  # One run, alternated: the program as shipped, with the bridge's traffic,
+  # the floor, Chromium, the floor again (the noise), the program without
+  # its bridge.
+  echo "bench: the shift side by side with the engine" >&2
+  in_display python3 bench/soak.py --build-dir "$BUILD" --port "$PORT" --scans "$SOAK_SCANS" \
+    --checkouts $((SOAK_SCANS / 20)) --navigations $((SOAK_SCANS / 100)) \
+    --baseline-scans $((SOAK_SCANS / 20)) --lows-window $((SOAK_SCANS / 10)) \
+    --variant "kavru-pos, bridge traffic=kavru-pos:KAVRU_BENCH_BRIDGE=traffic" \
+    --variant "kavru-pos, bridge left out=kavru-pos:KAVRU_BENCH_BRIDGE=left-out" \
+    --variant "floor, compositing off=floor:$NO_COMPOSITING" \
+    --order "kavru-pos" "kavru-pos, bridge traffic" "floor, compositing off" chromium \
+            "floor, compositing off" "kavru-pos, bridge left out" \
+    --output "$RESULTS/soak-engine.json"
+fi
 
 python3 bench/report.py --results "$RESULTS" --record end
 python3 bench/report.py --results "$RESULTS" --notes bench/FINDINGS.md --output bench/RESULTS.md

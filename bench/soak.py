@@ -65,6 +65,14 @@ def lows(samples, window):
             for key, mib in sorted(found.items())]
 
 
+def slope(points):
+    """Least-squares slope of (x, y) points."""
+    mean_x = sum(x for x, _ in points) / len(points)
+    mean_y = sum(y for _, y in points) / len(points)
+    spread = sum((x - mean_x) ** 2 for x, _ in points)
+    return sum((x - mean_x) * (y - mean_y) for x, y in points) / spread if spread else 0.0
+
+
 def figures(samples, scans, baseline_scans, window=2000):
     base = next(s for s in samples if s["scans"] >= baseline_scans)
     end = samples[-1]
@@ -84,6 +92,10 @@ def figures(samples, scans, baseline_scans, window=2000):
             # From the first window's trough to the last one's.
             "lows_growth_mib": troughs[-1]["lowest_anonymous_mib"]
                                - troughs[0]["lowest_anonymous_mib"],
+            # How fast the troughs climb over the whole shift: one window's
+            # trough depends on where the collector's cycle fell in it.
+            "lows_slope_mib_per_1000_scans": slope(
+                [(low["scans"] / 1000, low["lowest_anonymous_mib"]) for low in troughs]),
             "bridge": {"modes": sorted({str(s["bridge"]["bridge"]) for s in samples}),
                        "emitted": sum(s["bridge"]["emitted"] or 0 for s in samples),
                        "delivered": sum(s["bridge"]["delivered"] or 0 for s in samples)}}
@@ -116,10 +128,14 @@ def main():
         available, names = startup.command_set(args.build_dir, server.address, ["kavru-pos"],
                                                args.variant)
         if args.order:
-            unknown = [name for name in args.order if name not in available]
+            # The peer may be missing (run.sh could not install it); a name
+            # that is simply wrong stops the run.
+            names = [name for name in args.order if name in available or name != "chromium"]
+            if len(names) < len(args.order):
+                print("soak: chromium is not installed; its shifts are skipped", file=sys.stderr)
+            unknown = [name for name in names if name not in available]
             if unknown:
                 parser.error("--order: no command %s" % ", ".join(unknown))
-            names = args.order
         results = {}
         for name in names:
             command = available[name]
