@@ -405,7 +405,7 @@ def soak_engine_table(data):
     return out
 
 
-def soak_engine_section(data, first=None):
+def soak_engine_section(data, repeats=()):
     out = ["## 6a. A shift side by side with the engine", "",
            "The soak of section 6 (%d scans, %d check-outs, %d navigations, scans typed by "
            "%s), in one run, one command after another in the order of the rows. Growth is "
@@ -421,11 +421,10 @@ def soak_engine_section(data, first=None):
                next(iter(data["results"].values()))["figures"]["lows_window_scans"]),
            "", SOAK_ENGINE_ROWS, ""]
     out += soak_engine_table(data)
-    if first is not None:
-        out += ["", "### The first run", "",
-                "The same soak run once before (%s), from `soak-engine-first.json`:" % (
-                    first.get("note", "an earlier run")), ""]
-        out += soak_engine_table(first)
+    for title, repeat in repeats:
+        if repeat is not None:
+            out += ["", "### " + title, "", repeat.get("note", ""), ""]
+            out += soak_engine_table(repeat)
     return out
 
 
@@ -471,13 +470,13 @@ def main():
     scanner_input = load(args.results, "scanner-input.json")
     soak = load(args.results, "soak.json")
     soak_engine = load(args.results, "soak-engine.json")
-    soak_engine_first = load(args.results, "soak-engine-first.json")
+    soak_repeats = (("The first run", load(args.results, "soak-engine-first.json")),
+                    ("The bridge's share, again", load(args.results, "soak-engine-bridge.json")))
     for data, section in ((startup, startup_section), (bridge, bridge_section),
                           (core, core_section), (size, size_section),
                           (scanner, scanner_section), (scanner_input, scanner_input_section),
                           (soak, soak_section),
-                          (soak_engine, lambda data: soak_engine_section(data,
-                                                                         soak_engine_first))):
+                          (soak_engine, lambda data: soak_engine_section(data, soak_repeats))):
         if data is not None:
             out += section(data) + [""]
     if args.notes and os.path.exists(args.notes):

@@ -23,10 +23,10 @@ import benchlib
 import startup
 
 
-def run(server, command, batches, scans, checkouts, per_frame, timeout):
+def run(server, command, batches, scans, checkouts, per_frame, timeout, bridge_calls=True):
     argv_for, extra_env = command
-    server.root_query = "soak=0&batches=%d&scans=%d&checkouts=%d&perframe=%d" % (
-        batches, scans, checkouts, per_frame)
+    server.root_query = "soak=0&batches=%d&scans=%d&checkouts=%d&perframe=%d%s" % (
+        batches, scans, checkouts, per_frame, "" if bridge_calls else "&bridgecalls=0")
     server.drain()
     samples = []
     started = time.monotonic()
@@ -118,6 +118,8 @@ def main():
     parser.add_argument("--order", nargs="*",
                         help="names to run, in this order, repeats allowed (default: kavru-pos "
                              "then the variants)")
+    parser.add_argument("--no-bridge-calls", action="store_true",
+                        help="the page calls nothing over the bridge (its scripts stay)")
     parser.add_argument("--lows-window", type=int, default=2000,
                         help="scans per window of the lowest-point figures")
     parser.add_argument("--output", required=True)
@@ -143,7 +145,7 @@ def main():
             while label in results:
                 label = name + " (again)" if label == name else label + " (again)"
             samples = run(server, command, batches, per_batch, args.checkouts // batches,
-                          args.per_frame, args.batch_timeout)
+                          args.per_frame, args.batch_timeout, not args.no_bridge_calls)
             results[label] = {"env": command[1], "samples": samples,
                               "figures": figures(samples, per_batch, args.baseline_scans,
                                                  args.lows_window)}
@@ -157,6 +159,7 @@ def main():
                            "checkouts": batches * (args.checkouts // batches),
                            "navigations": batches,
                            "driven_by": "page script, %d scans per frame" % args.per_frame,
+                           "bridge_calls": not args.no_bridge_calls,
                            "results": results}, f, indent=1)
 
 

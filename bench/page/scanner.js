@@ -88,6 +88,11 @@
     var events = { mode: "none", emitted: 0, delivered: 0, pending: [] };
     events.ready = Promise.resolve();
     if (!internals) return events;
+    // &bridgecalls=0: the bridge is there, but the page calls nothing.
+    if (params.get("bridgecalls") === "0") {
+      events.mode = "not called";
+      return events;
+    }
     var onEvent = function () { events.delivered += 1; };
     events.ready = Promise.all(["ticket:scanned", "ticket:paid"].map(function (name) {
       return internals.invoke("plugin:event|listen", {
