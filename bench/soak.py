@@ -23,10 +23,12 @@ import benchlib
 import startup
 
 
-def run(server, command, batches, scans, checkouts, per_frame, timeout, bridge_calls=True):
+def run(server, command, batches, scans, checkouts, per_frame, timeout, bridge_calls=True,
+        fetches=0):
     argv_for, extra_env = command
-    server.root_query = "soak=0&batches=%d&scans=%d&checkouts=%d&perframe=%d%s" % (
-        batches, scans, checkouts, per_frame, "" if bridge_calls else "&bridgecalls=0")
+    server.root_query = "soak=0&batches=%d&scans=%d&checkouts=%d&perframe=%d%s%s" % (
+        batches, scans, checkouts, per_frame, "" if bridge_calls else "&bridgecalls=0",
+        "&fetches=%d" % fetches if fetches else "")
     server.drain()
     samples = []
     started = time.monotonic()
@@ -120,6 +122,8 @@ def main():
                              "then the variants)")
     parser.add_argument("--no-bridge-calls", action="store_true",
                         help="the page calls nothing over the bridge (its scripts stay)")
+    parser.add_argument("--page-fetches", type=int, default=0,
+                        help="requests the page posts to the server at each load")
     parser.add_argument("--lows-window", type=int, default=2000,
                         help="scans per window of the lowest-point figures")
     parser.add_argument("--output", required=True)
@@ -145,7 +149,8 @@ def main():
             while label in results:
                 label = name + " (again)" if label == name else label + " (again)"
             samples = run(server, command, batches, per_batch, args.checkouts // batches,
-                          args.per_frame, args.batch_timeout, not args.no_bridge_calls)
+                          args.per_frame, args.batch_timeout, not args.no_bridge_calls,
+                          args.page_fetches)
             results[label] = {"env": command[1], "samples": samples,
                               "figures": figures(samples, per_batch, args.baseline_scans,
                                                  args.lows_window)}
@@ -160,6 +165,7 @@ def main():
                            "navigations": batches,
                            "driven_by": "page script, %d scans per frame" % args.per_frame,
                            "bridge_calls": not args.no_bridge_calls,
+                           "page_fetches": args.page_fetches,
                            "results": results}, f, indent=1)
 
 

@@ -21,6 +21,8 @@
 //                             check-out is also emitted to the page's own
 //                             listeners: the bridge traffic of a till that
 //                             tells the rest of the program what it sells.
+//                             &bridgecalls=0 makes no bridge call;
+//                             &fetches=N posts N requests to the server first.
 (function () {
   "use strict";
   var params = new URLSearchParams(location.search);
@@ -161,8 +163,18 @@
       // A few scans per frame, so that every frame lays out and paints.
       requestAnimationFrame(next);
     }
+    // &fetches=N: the page first posts N small requests of its own to the
+    // page server and reads their answers, as many as the bridge calls it
+    // would make, without the bridge.
+    var fetches = [];
+    for (var f = 0; f < parseInt(params.get("fetches") || "0", 10); f++) {
+      fetches.push(fetch("/beacon/probe", {
+        method: "POST", headers: { "Content-Type": "application/json", "X-Probe": String(f) },
+        body: JSON.stringify({ batch: batch, fetch: f })
+      }).then(function (response) { return response.text(); }));
+    }
     window.addEventListener("load", function () {
-      events.ready.then(function () { requestAnimationFrame(next); });
+      Promise.all([events.ready].concat(fetches)).then(function () { requestAnimationFrame(next); });
     });
   }
 
