@@ -153,7 +153,10 @@ void ShellBridge::receive_endpoint_request(std::string_view label, BridgeHttpReq
 }
 
 void ShellBridge::document_started(std::string_view label) {
-  listeners_->remove_webview(label);
+  const std::size_t dropped = listeners_->remove_webview(label);
+  if (settings_.observer) {
+    settings_.observer("document-started", {{"label", label}, {"listeners_dropped", dropped}});
+  }
 }
 
 void ShellBridge::raise_window_event(std::string_view label, std::string_view word,

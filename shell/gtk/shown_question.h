@@ -30,8 +30,6 @@ class ShownQuestion {
   ShownQuestion& operator=(const ShownQuestion&) = delete;
   ~ShownQuestion() { close(); }
 
-  bool shown() const { return dialog_ != nullptr; }
-
   // Shows `question` over `parent`, unless one is shown already; `Member` of
   // `owner` gets the response (Escape and the window manager's close give
   // GTK_RESPONSE_DELETE_EVENT). Returns whether it showed one.

@@ -1,5 +1,5 @@
 // kavru-pos-e2e-grants: the loopback test page may invoke the commands the
-// page scripts use.
+// page scripts use; what the core reports goes to stderr for the tests.
 #include <utility>
 
 #include "app/program.h"
@@ -9,6 +9,7 @@
 
 int main() {
   kavru::TestOptions options;
+  options.observer = kavru::e2e::report_to_test;
   options.add_grants = [](kavru::CapabilityTable& table) {
     kavru::e2e::add_loopback_grants(table, kavru::e2e::PrintGrant::withheld);
   };

@@ -3,7 +3,7 @@ program variant whose table grants them to the loopback test page."""
 import os
 import unittest
 
-from harness import App, PosServer, program_path, xdotool
+from harness import App, PosServer, program_path, test_reports, xdotool
 from shell_support import geometry, wait_for
 from window_manager import MAXIMISED, UnderAWindowManager, window_states
 
@@ -64,6 +64,25 @@ class GrantedCommandGroups(UnderAWindowManager, unittest.TestCase):
         self.assertEqual(result["got"], [{"event": "sale:done", "payload": {"total": 5}, "id": result["id"]}])
         # The record stays; only its callback is gone.
         self.assertEqual(result["registered"], [str(result["id"])])
+
+    def reload(self):
+        # Later than the answer to this script, which the reload would cut off.
+        self.server.eval("setTimeout(() => location.reload(), 1000); return 0")
+        self.server.wait_beacon("loaded")
+
+    def test_a_new_page_drops_the_old_pages_listeners(self):
+        # A till navigates all day: what a page listened to goes with it.
+        self.reload()
+        self.server.eval("""
+            const internals = window.__KAVRU_INTERNALS__;
+            for (const event of ['sale:a', 'sale:b']) {
+              await internals.invoke('plugin:event|listen', {event, target: {kind: 'Any'},
+                                                            handler: internals.transformCallback(() => {})});
+            }
+            return 0;""")
+        self.reload()
+        self.assertEqual(test_reports(self.app, "document-started")[-1],
+                         {"label": "main", "listeners_dropped": 2})
 
     def test_zoom(self):
         self.assertEqual(self.invoke("'plugin:webview|set_webview_zoom', {value: 2}"), ["ok", None])

@@ -212,6 +212,16 @@ TEST_F(ShellBridgeTest, ListenersGoWithTheirDocument) {
   scripts = take_scripts();
   ASSERT_EQ(scripts.size(), 1u);  // the reply only
   EXPECT_EQ(scripts[0].source, reply_script(BridgeReply::ok_json("null")));
+
+  std::vector<json> dropped;
+  for (const auto& seen : observed_) {
+    if (seen["what"] == "document-started") dropped.push_back(seen["detail"]);
+  }
+  ASSERT_EQ(dropped.size(), 5u);
+  EXPECT_EQ(dropped[0], (json{{"label", "main"}, {"listeners_dropped", 0}}));
+  EXPECT_EQ(dropped[2], (json{{"label", "main"}, {"listeners_dropped", 1}}));
+  EXPECT_EQ(dropped[3], (json{{"label", "other"}, {"listeners_dropped", 0}}));
+  EXPECT_EQ(dropped[4], (json{{"label", "main"}, {"listeners_dropped", 1}}));
 }
 
 TEST_F(ShellBridgeTest, WindowEventsReachListenersOnceForEachChange) {
