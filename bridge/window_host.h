@@ -9,6 +9,7 @@
 
 #include "common/result.h"
 #include "printing/printer_address.h"
+#include "printing/printer_status.h"
 
 namespace kavru {
 
@@ -37,18 +38,29 @@ class WindowHost {
   // inside this call (the dialog runs a loop of its own), and calls `done`
   // once, when it has closed, the view went first, or the dialog failed.
   virtual void print(std::string label, std::function<void(PrintEnd)> done) = 0;
-  // Prints the page of the web view with no dialog to the CUPS queue `queue`,
-  // on one page as wide as the roll and as tall as the page. `done` is called
-  // once, from the event loop: with nothing once the print server has
-  // accepted the job, else with the reason the page is told.
-  virtual void print_receipt(std::string label, std::string queue, int width_mm,
+  // Prints the document the web view shows now, with no dialog, to the
+  // receipt printer on one strip as wide as the roll and as tall as the
+  // page: through the queue's driver, or as ESC/POS raster for a printer
+  // without one. That document is the one printed or none: a navigation
+  // waits while it is rendered, and a document gone anyway rejects the
+  // print. `done` is called once, from the event loop: with nothing once
+  // the job reached the printer (or its print server), else with the
+  // reason the page is told. Jobs leave for the printer in the order asked.
+  virtual void print_receipt(std::string label, printing::PrinterAddress printer, int width_mm,
                              std::function<void(Result<void>)> done) = 0;
 
   // Not tied to a window: sends `bytes` as they are to the receipt printer,
-  // as a raw job of its CUPS queue or over its socket, off the main thread.
-  // `done` is called once, from the event loop, as above. Nothing is resent.
+  // as a raw job of its CUPS queue, over its socket or to its device, off
+  // the main thread, after the prints and sends asked for before it. `done`
+  // is called once, from the event loop, as above. Nothing is resent.
   virtual void send_to_printer(printing::PrinterAddress printer, std::string bytes,
                                std::function<void(Result<void>)> done) = 0;
+
+  // The receipt printer's state, as it or its print server reports it, in
+  // turn with the jobs. A printer that does not answer is unknown, not an
+  // error; the error says why the printer could not be asked at all.
+  virtual void printer_status(printing::PrinterAddress printer,
+                              std::function<void(Result<printing::PrinterStatus>)> done) = 0;
 };
 
 }  // namespace kavru

@@ -47,9 +47,35 @@ Result<PrinterAddress> parse_socket(std::string_view rest) {
   return address;
 }
 
+// A device file of the kernel's: no "." or ".." segment can lead it out of
+// /dev/, and no character a shell or a log line would read otherwise.
+Result<PrinterAddress> parse_device(std::string_view text) {
+  std::string_view rest = text.substr(kDeviceFolder.size());
+  if (rest.empty() || rest.back() == '/') return Error{"the printer device path names no device"};
+  for (char c : rest) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '/' || c == '.' || c == '-' || c == '_';
+    if (!plain) return Error{"the printer device path has a character other than A-Z a-z 0-9 . - _ /"};
+  }
+  for (std::size_t start = 0; start <= rest.size();) {
+    std::size_t end = rest.find('/', start);
+    if (end == std::string_view::npos) end = rest.size();
+    std::string_view segment = rest.substr(start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") {
+      return Error{"the printer device path is not a plain path under /dev/"};
+    }
+    start = end + 1;
+  }
+  PrinterAddress address;
+  address.kind = PrinterAddress::Kind::device;
+  address.path = std::string(text);
+  return address;
+}
+
 }  // namespace
 
 Result<PrinterAddress> parse_printer_address(std::string_view text) {
+  if (text.substr(0, kDeviceFolder.size()) == kDeviceFolder) return parse_device(text);
   if (text.substr(0, kSocketScheme.size()) == kSocketScheme) {
     return parse_socket(text.substr(kSocketScheme.size()));
   }
@@ -66,6 +92,7 @@ Result<PrinterAddress> parse_printer_address(std::string_view text) {
 
 std::string describe(const PrinterAddress& address) {
   if (address.kind == PrinterAddress::Kind::cups_queue) return address.queue;
+  if (address.kind == PrinterAddress::Kind::device) return address.path;
   bool bracketed = address.host.find(':') != std::string::npos;
   return (bracketed ? "[" + address.host + "]" : address.host) + ":" + std::to_string(address.port);
 }

@@ -65,6 +65,14 @@ class ReceiptGroup final : public CommandGroup {
       }
       return Handled::yes;
     }
+    if (command == "status") {
+      host_.printer_status(printer_, [reply = std::move(reply)](
+                                         Result<printing::PrinterStatus> status) {
+        reply(status ? BridgeReply::ok_json(status_json(*status).dump())
+                     : failure(status.error().message));
+      });
+      return Handled::yes;
+    }
     if (command == "open_drawer") {
       auto pin = pin_argument(invocation.request.body);
       if (!pin) {
@@ -110,6 +118,13 @@ Result<std::vector<CommandGrant>> pos_main_view_grants(const std::string& pos_ur
 
 }  // namespace
 
+nlohmann::json status_json(const printing::PrinterStatus& status) {
+  return {{"online", printing::to_string(status.online)},
+          {"paper", printing::to_string(status.paper)},
+          {"cover", printing::to_string(status.cover)},
+          {"drawer", printing::to_string(status.drawer)}};
+}
+
 std::unique_ptr<CommandGroup> make_receipt_group(WindowHost& host,
                                                  printing::PrinterAddress printer) {
   return std::make_unique<ReceiptGroup>(host, std::move(printer));
@@ -123,11 +138,10 @@ Result<void> add_receipt_grants(CapabilityTable& table, const AppConfig& config)
   if (!grants) return grants.error();
   table.allowed[std::string(kPrintRawCommand)] = *grants;
   table.allowed[std::string(kOpenDrawerCommand)] = *grants;
-  // The page itself is printed through the CUPS queue's driver: a printer
-  // reached over a bare socket takes ESC/POS only.
-  if (printer->kind == printing::PrinterAddress::Kind::cups_queue) {
-    table.allowed[std::string(kPrintCommand)] = *grants;
-  }
+  table.allowed[std::string(kStatusCommand)] = *grants;
+  // Every kind of printer prints pages: a queue with a driver gets the
+  // document, any other printer ESC/POS raster.
+  table.allowed[std::string(kPrintCommand)] = *grants;
   return {};
 }
 

@@ -66,7 +66,7 @@ class WebviewGroup final : public CommandGroup {
         reply(window_gone());
       } else if (silent_) {
         host_.print_receipt(
-            invocation.webview_label, silent_->queue, silent_->width_mm,
+            invocation.webview_label, silent_->printer, silent_->width_mm,
             [reply = std::move(reply)](Result<void> printed) {
               reply(printed ? ok_null() : BridgeReply::fail(printed.error().message));
             });
@@ -101,11 +101,6 @@ class WebviewGroup final : public CommandGroup {
 };
 
 }  // namespace
-
-std::optional<SilentPrint> silent_print_to(const printing::PrinterAddress& printer, int width_mm) {
-  if (printer.kind != printing::PrinterAddress::Kind::cups_queue) return std::nullopt;
-  return SilentPrint{printer.queue, width_mm};
-}
 
 std::unique_ptr<CommandGroup> make_window_group(WindowHost& host) {
   return std::make_unique<WindowGroup>(host);

@@ -12,13 +12,11 @@
 namespace kavru {
 
 std::unique_ptr<CommandGroup> make_window_group(WindowHost& host);
-// Where the print command prints without a dialog: a build's receipt queue.
+// Where the print command prints without a dialog: a build's receipt printer.
 struct SilentPrint {
-  std::string queue;
+  printing::PrinterAddress printer;
   int width_mm = 0;
 };
-// The receipt printer's queue, if it is one (a bare socket prints no pages).
-std::optional<SilentPrint> silent_print_to(const printing::PrinterAddress& printer, int width_mm);
 
 // Without `silent`, print shows the print dialog.
 std::unique_ptr<CommandGroup> make_webview_group(WindowHost& host,

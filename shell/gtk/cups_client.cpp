@@ -2,8 +2,8 @@
 
 #include <cups/cups.h>
 
-#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace kavru::gtk::cups {
 
@@ -13,6 +13,8 @@ namespace {
 // waiting to hand over a receipt is concerned.
 constexpr int kConnectMilliseconds = 5000;
 constexpr double kRequestSeconds = 10.0;
+// What CUPS calls a queue made with the raw model: no filter, no driver.
+constexpr std::string_view kRawModel = "Local Raw Printer";
 
 struct HttpClose {
   void operator()(http_t* http) const { httpClose(http); }
@@ -25,6 +27,10 @@ struct IppDelete {
 using IppPtr = std::unique_ptr<ipp_t, IppDelete>;
 
 std::string last_error() { return cupsLastErrorString() ? cupsLastErrorString() : "unknown error"; }
+
+// Every successful-ok status: among them "some attributes were ignored or
+// substituted", with which a server accepts a job it still prints.
+bool succeeded(ipp_status_t status) { return status < IPP_STATUS_REDIRECTION_OTHER_SITE; }
 
 Result<Connection> connect() {
   Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
@@ -42,9 +48,10 @@ std::string queue_uri(const std::string& queue) {
   return uri;
 }
 
-Result<void> check_state(http_t* http, const std::string& queue) {
+Result<QueueInfo> read_queue(http_t* http, const std::string& queue) {
   static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs",
-                                            "printer-state-message"};
+                                            "printer-state-message", "printer-state-reasons",
+                                            "printer-make-and-model"};
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                queue_uri(queue).c_str());
@@ -54,12 +61,13 @@ Result<void> check_state(http_t* http, const std::string& queue) {
   if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
     return Error{"the print queue " + queue + " does not exist"};
   }
-  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+  if (!response || !succeeded(cupsLastError())) {
     return Error{"the print server did not answer for the queue " + queue + " (" + last_error() +
                  ")"};
   }
   ipp_attribute_t* state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
-  if (state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED) {
+  const int state_value = state ? ippGetInteger(state, 0) : 0;
+  if (state_value == IPP_PSTATE_STOPPED) {
     ipp_attribute_t* message =
         ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT);
     const char* why = message ? ippGetString(message, 0, nullptr) : nullptr;
@@ -71,53 +79,62 @@ Result<void> check_state(http_t* http, const std::string& queue) {
   if (accepting && !ippGetBoolean(accepting, 0)) {
     return Error{"the print queue " + queue + " is not accepting jobs"};
   }
-  return {};
-}
-
-Result<int> newest_job(http_t* http, const std::string& queue) {
-  cups_job_t* jobs = nullptr;
-  int count = cupsGetJobs2(http, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
-  if (count < 0) return Error{"the print server did not list its jobs (" + last_error() + ")"};
-  int newest = 0;
-  for (int i = 0; i < count; ++i) newest = std::max(newest, jobs[i].id);
-  cupsFreeJobs(count, jobs);
-  return newest;
+  std::vector<std::string> reasons;
+  if (ipp_attribute_t* found =
+          ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
+    for (int i = 0; i < ippGetCount(found); ++i) {
+      if (const char* reason = ippGetString(found, i, nullptr)) reasons.emplace_back(reason);
+    }
+  }
+  QueueInfo info;
+  info.status = printing::status_from_cups(state_value, reasons);
+  ipp_attribute_t* model =
+      ippFindAttribute(response.get(), "printer-make-and-model", IPP_TAG_TEXT);
+  const char* model_text = model ? ippGetString(model, 0, nullptr) : nullptr;
+  if (model_text && model_text == kRawModel) info.driver = QueueInfo::Driver::none;
+  return info;
 }
 
 }  // namespace
 
-Result<int> check_queue(const std::string& queue) {
+Result<QueueInfo> queue_info(const std::string& queue) {
   auto http = connect();
   if (!http) return http.error();
-  if (auto usable = check_state(http->get(), queue); !usable) return usable.error();
-  return newest_job(http->get(), queue);
+  return read_queue(http->get(), queue);
 }
 
-Result<void> submit_raw_job(const std::string& queue, std::string_view bytes) {
+Result<int> submit_job(const std::string& queue, std::string_view document, Format format) {
   auto http = connect();
   if (!http) return http.error();
-  if (auto usable = check_state(http->get(), queue); !usable) return usable.error();
+  auto usable = read_queue(http->get(), queue);
+  if (!usable) return usable.error();
+  if (auto refused = printing::refusal(usable->status)) return Error{*refused};
   int job = cupsCreateJob(http->get(), queue.c_str(), "Kavru POS receipt", 0, nullptr);
   if (job == 0) return Error{"the print queue " + queue + " took no job (" + last_error() + ")"};
-  if (cupsStartDocument(http->get(), queue.c_str(), job, "receipt", CUPS_FORMAT_RAW, 1) !=
-          HTTP_STATUS_CONTINUE ||
-      cupsWriteRequestData(http->get(), bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE ||
-      cupsFinishDocument(http->get(), queue.c_str()) != IPP_STATUS_OK) {
+  const char* mime = format == Format::raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_PDF;
+  bool sent = cupsStartDocument(http->get(), queue.c_str(), job, "receipt", mime, 1) ==
+                  HTTP_STATUS_CONTINUE &&
+              cupsWriteRequestData(http->get(), document.data(), document.size()) ==
+                  HTTP_STATUS_CONTINUE;
+  // Finished even when writing failed, so that the server's answer says why.
+  ipp_status_t finished = cupsFinishDocument(http->get(), queue.c_str());
+  if (!sent || !succeeded(finished)) {
     std::string why = last_error();
     // A job left without its document would hold the queue up; it is
     // cancelled, never sent again.
     cupsCancelJob2(http->get(), queue.c_str(), job, 0);
     return Error{"the print queue " + queue + " did not take the job (" + why + ")"};
   }
-  return {};
+  return job;
 }
 
-Result<void> confirm_new_job(const std::string& queue, int job_id) {
+Result<void> cancel_job(const std::string& queue, int job) {
   auto http = connect();
   if (!http) return http.error();
-  auto newest = newest_job(http->get(), queue);
-  if (!newest) return newest.error();
-  if (*newest <= job_id) return Error{"the print server received no job for the queue " + queue};
+  if (!succeeded(cupsCancelJob2(http->get(), queue.c_str(), job, 0))) {
+    return Error{"the print server did not cancel job " + std::to_string(job) + " (" +
+                 last_error() + ")"};
+  }
   return {};
 }
 

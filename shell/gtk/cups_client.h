@@ -6,20 +6,32 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "printing/printer_status.h"
 
 namespace kavru::gtk::cups {
 
-// The newest job of a queue that accepts and prints jobs; an error naming
-// the queue when it is missing, stopped or refusing jobs, or the server
-// cannot be reached.
-Result<int> check_queue(const std::string& queue);
+struct QueueInfo {
+  // A queue without a driver passes what it is given to the printer as it
+  // is, so a receipt for it is ESC/POS raster, not a document.
+  enum class Driver { none, document };
+  Driver driver = Driver::document;
+  printing::PrinterStatus status;
+};
 
-// Submits `bytes` as one raw job of `queue`: they reach the printer as they
-// are, through no filter. Done once the server has accepted the whole job.
-Result<void> submit_raw_job(const std::string& queue, std::string_view bytes);
+// The queue's driver and state; an error naming the queue when it is
+// missing, stopped or refusing jobs, or the server cannot be reached.
+Result<QueueInfo> queue_info(const std::string& queue);
 
-// Whether the server holds a job of `queue` newer than `job_id`: the one a
-// print just handed to it.
-Result<void> confirm_new_job(const std::string& queue, int job_id);
+// The formats a job is sent in.
+enum class Format { raw, pdf };
+
+// Submits `document` as one job of `queue`, after checking the queue as
+// queue_info does; nothing is sent to a printer the server reports out of
+// paper or with its cover open (the error is that reason). The job's id once the server has accepted the whole
+// document; a job it did not take whole is cancelled.
+Result<int> submit_job(const std::string& queue, std::string_view document, Format format);
+
+// Cancels job `job` of `queue`, so that a job given up on never prints later.
+Result<void> cancel_job(const std::string& queue, int job);
 
 }  // namespace kavru::gtk::cups

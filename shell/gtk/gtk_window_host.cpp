@@ -3,11 +3,7 @@
 #include <memory>
 
 #include "common/callback_boundary.h"
-#include "shell/gtk/cups_client.h"
 #include "shell/gtk/main_window.h"
-#include "shell/gtk/receipt_print.h"
-#include "shell/gtk/socket_printer.h"
-#include "shell/gtk/worker_task.h"
 
 namespace kavru::gtk {
 
@@ -88,21 +84,30 @@ void GtkWindowHost::run_print(PrintJob& job) {
   job.done(PrintEnd::closed);
 }
 
-void GtkWindowHost::print_receipt(std::string label, std::string queue, int width_mm,
-                                  std::function<void(Result<void>)> done) {
-  gtk::print_receipt(*this, std::move(label), std::move(queue), width_mm, std::move(done));
+// The receipt is bound to the document the view shows as the page asks:
+// navigations wait while it is rendered, and the view is found only while
+// that document is still the one shown.
+void GtkWindowHost::print_receipt(std::string label, printing::PrinterAddress printer,
+                                  int width_mm, std::function<void(Result<void>)> done) {
+  MainWindow* window = find(label);
+  if (!window) return done(Error{"window not found"});
+  const std::uint64_t document = window->document();
+  ReceiptView view = [this, label, document]() -> WebKitWebView* {
+    MainWindow* shown = find(label);
+    return shown && shown->document() == document ? shown->web_view() : nullptr;
+  };
+  receipts_.print_page(std::move(view), window->navigation_gate().hold(), std::move(printer),
+                       width_mm, std::move(done));
 }
 
 void GtkWindowHost::send_to_printer(printing::PrinterAddress printer, std::string bytes,
                                     std::function<void(Result<void>)> done) {
-  run_on_worker(
-      [printer = std::move(printer), bytes = std::move(bytes)]() -> Result<void> {
-        if (printer.kind == printing::PrinterAddress::Kind::cups_queue) {
-          return cups::submit_raw_job(printer.queue, bytes);
-        }
-        return send_over_socket(printer.host, printer.port, bytes);
-      },
-      std::move(done));
+  receipts_.send_bytes(std::move(printer), std::move(bytes), std::move(done));
+}
+
+void GtkWindowHost::printer_status(printing::PrinterAddress printer,
+                                   std::function<void(Result<printing::PrinterStatus>)> done) {
+  receipts_.status(std::move(printer), std::move(done));
 }
 
 }  // namespace kavru::gtk

@@ -9,6 +9,7 @@
 
 #include "bridge/window_host.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/receipt_spooler.h"
 
 namespace kavru::gtk {
 
@@ -28,10 +29,12 @@ class GtkWindowHost final : public WindowHost {
   DragStart start_dragging(std::string_view label) override;
   void toggle_maximize(std::string_view label) override;
   void print(std::string label, std::function<void(PrintEnd)> done) override;
-  void print_receipt(std::string label, std::string queue, int width_mm,
+  void print_receipt(std::string label, printing::PrinterAddress printer, int width_mm,
                      std::function<void(Result<void>)> done) override;
   void send_to_printer(printing::PrinterAddress printer, std::string bytes,
                        std::function<void(Result<void>)> done) override;
+  void printer_status(printing::PrinterAddress printer,
+                      std::function<void(Result<printing::PrinterStatus>)> done) override;
 
  private:
   struct PrintJob;
@@ -41,6 +44,7 @@ class GtkWindowHost final : public WindowHost {
   // The application's shared page setup, made at the first print.
   GObjectPtr<GtkPageSetup> page_setup_;
   GObjectPtr<GtkPrintSettings> print_settings_;
+  ReceiptSpooler receipts_;
 };
 
 }  // namespace kavru::gtk

@@ -31,8 +31,9 @@ void receive(const ChannelData& channel, WebKitJavascriptResult* result) {
   MainWindow* window = shell.host.find(channel.label);
   if (!window) return;
   std::string text = message_text(webkit_javascript_result_get_js_value(result));
-  const char* uri = webkit_web_view_get_uri(window->web_view());
-  shell.bridge->receive_channel_message(channel.label, text, uri ? uri : "");
+  // The sender is the committed document: a message posted just before a
+  // navigation arrives before that navigation's commit.
+  shell.bridge->receive_channel_message(channel.label, text, window->document_uri());
 }
 
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {

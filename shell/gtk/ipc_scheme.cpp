@@ -9,6 +9,7 @@
 #include "shell/gtk/bridge_internal.h"
 #include "shell/gtk/glib_ptr.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/main_window.h"
 #include "shell/gtk/scheme_reply.h"
 #include "shell/gtk/shell_state.h"
 
@@ -47,9 +48,14 @@ struct PendingRequest {
   GObjectPtr<WebKitURISchemeRequest> request;
   BridgeHttpRequest http;
   GObjectPtr<GInputStream> body_stream;
+  // Navigations wait from the request's arrival until it is admitted: the
+  // page may navigate right after it asked (window.print(); location = next),
+  // and the command must find the document that asked still there.
+  NavigationGate::Hold navigations_wait;
   bool answered = false;
 
   void answer(const SchemeResponse& response) {
+    navigations_wait.reset();
     if (answered) return;
     answered = true;
     finish_scheme_request(request.get(), response);
@@ -61,6 +67,7 @@ void process(const std::shared_ptr<PendingRequest>& pending) {
   pending->endpoint->shell->bridge->receive_endpoint_request(
       pending->endpoint->label, std::move(pending->http),
       [pending](SchemeResponse response) { pending->answer(response); });
+  pending->navigations_wait.reset();
 }
 
 void read_more_body(std::shared_ptr<PendingRequest> pending);
@@ -116,6 +123,9 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
         pending->endpoint = static_cast<EndpointData*>(data);
         pending->request = GObjectPtr<WebKitURISchemeRequest>::retain(request);
         pending->http = copy_request(request);
+        if (MainWindow* window = pending->endpoint->shell->host.find(pending->endpoint->label)) {
+          pending->navigations_wait = window->navigation_gate().hold();
+        }
         if (auto answer = answer_without_admission(pending->http.method)) {
           return pending->answer(*answer);
         }

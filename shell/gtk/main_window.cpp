@@ -106,7 +106,7 @@ Result<void> MainWindow::build() {
 // The activation filter goes before the side buttons, so that it sees every
 // press first.
 void MainWindow::attach_features() {
-  navigation_policy_ = NavigationPolicy::attach(web_view_);
+  navigation_policy_ = NavigationPolicy::attach(web_view_, navigation_gate_);
   script_dialogs_ = ScriptDialogs::attach(web_view_);
   media_permissions_ = MediaPermissions::attach(web_view_, shell_.start.context->config->pos_url);
   file_chooser_ = FileChooser::attach(*this);

@@ -18,6 +18,7 @@
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/hang_policy.h"
 #include "shell/gtk/kiosk_policy.h"
+#include "shell/gtk/navigation_gate.h"
 #include "shell/gtk/shell_state.h"
 #include "shell/gtk/theme_policy.h"
 #include "shell/label_reservation.h"
@@ -57,6 +58,16 @@ class MainWindow {
   // Runs `script` in the main frame; queued until the first page commits.
   void evaluate_script(std::string script);
 
+  // The document the view shows: a number that changes at every main-frame
+  // commit, so that work begun for one document can tell it is gone.
+  std::uint64_t document() const { return document_; }
+  // That document's address as committed (and as the page then changes it
+  // within its origin): never the address of a navigation still loading,
+  // which may not even be the same origin.
+  const std::string& document_uri() const { return document_uri_; }
+  // Where navigations wait while the document is printed.
+  NavigationGate& navigation_gate() { return navigation_gate_; }
+
   // Hands the website data to disk; called once the event loop has ended.
   void flush_website_data();
 
@@ -87,6 +98,8 @@ class MainWindow {
   void disconnect_all();
   void tear_down();
   void on_load_changed(WebKitLoadEvent event);
+  void on_uri_changed(GParamSpec* property);
+  gboolean on_print_request(WebKitPrintOperation* operation);
   void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
   gboolean on_delete(GdkEvent* event);
   gboolean on_configure(GdkEventConfigure* event);
@@ -105,6 +118,9 @@ class MainWindow {
   GObjectPtr<WebKitWebContext> web_context_;
   std::optional<LabelReservation> labels_;
   bool committed_ = false;
+  std::uint64_t document_ = 0;
+  std::string document_uri_;
+  NavigationGate navigation_gate_;
   bool full_screen_ = false;
   WindowEvents events_;
   std::vector<std::string> pending_scripts_;

@@ -1,5 +1,6 @@
 // What the main window does when its window or web view reports something.
 #include "common/callback_boundary.h"
+#include "url/origin.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/signal_connection.h"
 
@@ -11,6 +12,8 @@ namespace kavru::gtk {
 // closed it would leave the till without its sales screen.
 void MainWindow::connect_signals() {
   connect_signal<"load-changed", &MainWindow::on_load_changed>(web_view_, this);
+  connect_signal<"notify", &MainWindow::on_uri_changed>(web_view_, this, "uri");
+  connect_signal<"print", &MainWindow::on_print_request, OnFailure::handled>(web_view_, this);
   connect_signal<"web-process-terminated", &MainWindow::on_web_process_terminated>(web_view_, this);
   connect_signal<"delete-event", &MainWindow::on_delete>(window_, this);
   connect_signal<"configure-event", &MainWindow::on_configure>(window_, this);
@@ -32,11 +35,29 @@ void MainWindow::disconnect_all() {
 
 void MainWindow::on_load_changed(WebKitLoadEvent event) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
+  ++document_;
+  const char* uri = webkit_web_view_get_uri(web_view_);
+  document_uri_ = uri ? uri : "";
   shell_.bridge->document_started(label());
   if (committed_) return;
   committed_ = true;
   for (auto& script : std::exchange(pending_scripts_, {})) evaluate_script(std::move(script));
 }
+
+// The view's address also moves at the start of a navigation, before its
+// document commits; only a change within the committed document's origin
+// (history.pushState, a fragment) is taken before the commit.
+void MainWindow::on_uri_changed(GParamSpec*) {
+  const char* uri = webkit_web_view_get_uri(web_view_);
+  if (!uri || document_uri_.empty()) return;
+  if (url::allowed_origin(uri) == url::allowed_origin(document_uri_)) document_uri_ = uri;
+}
+
+// A page's own print() reaches the view only from inner frames (the main
+// frame's is the bridge's), and a print dialog would stall the till behind a
+// modal window that any frame could open. Nothing is printed and no dialog
+// opens, in every build; the POS page prints through window.print().
+gboolean MainWindow::on_print_request(WebKitPrintOperation*) { return TRUE; }
 
 void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
   if (!crash_guard_) return;

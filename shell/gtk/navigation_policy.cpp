@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "shell/gtk/navigation_gate.h"
+
 namespace kavru::gtk {
 
 namespace {
@@ -22,11 +24,13 @@ bool is_attachment(WebKitURIResponse* response) {
 
 }  // namespace
 
-std::unique_ptr<NavigationPolicy> NavigationPolicy::attach(WebKitWebView* view) {
-  return std::unique_ptr<NavigationPolicy>(new NavigationPolicy(view));
+std::unique_ptr<NavigationPolicy> NavigationPolicy::attach(WebKitWebView* view,
+                                                           NavigationGate& gate) {
+  return std::unique_ptr<NavigationPolicy>(new NavigationPolicy(view, gate));
 }
 
-NavigationPolicy::NavigationPolicy(WebKitWebView* view) : view_(view), view_signals_(view, this) {
+NavigationPolicy::NavigationPolicy(WebKitWebView* view, NavigationGate& gate)
+    : view_(view), gate_(gate), view_signals_(view, this) {
   connect_signal<"decide-policy", &NavigationPolicy::on_decide_policy>(view, this);
   connect_signal<"create", &NavigationPolicy::on_create>(view, this);
 }
@@ -49,7 +53,7 @@ gboolean NavigationPolicy::on_decide_policy(WebKitPolicyDecision* decision,
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
       if (is_refused_file_navigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision))) {
         webkit_policy_decision_ignore(decision);
-      } else {
+      } else if (!gate_.keep(decision)) {
         webkit_policy_decision_use(decision);
       }
       return TRUE;

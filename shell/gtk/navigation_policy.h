@@ -9,18 +9,22 @@
 
 namespace kavru::gtk {
 
+class NavigationGate;
+
 class NavigationPolicy {
  public:
-  // Decides for `view`, which must outlive the result.
-  static std::unique_ptr<NavigationPolicy> attach(WebKitWebView* view);
+  // Decides for `view`; a navigation it lets through waits at `gate` while
+  // the gate is held. Both must outlive the result.
+  static std::unique_ptr<NavigationPolicy> attach(WebKitWebView* view, NavigationGate& gate);
 
  private:
-  explicit NavigationPolicy(WebKitWebView* view);
+  NavigationPolicy(WebKitWebView* view, NavigationGate& gate);
   gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   GtkWidget* on_create(WebKitNavigationAction* action);
   bool is_refused_file_navigation(WebKitNavigationPolicyDecision* decision) const;
 
   WebKitWebView* view_;
+  NavigationGate& gate_;
   SignalScope view_signals_;
 };
 

@@ -2,36 +2,34 @@
 
 #include <gio/gio.h>
 
-#include <memory>
-#include <optional>
-
 #include "common/callback_boundary.h"
 #include "shell/gtk/gobject_ptr.h"
 
-namespace kavru::gtk {
+namespace kavru::gtk::detail {
 
 namespace {
 
 struct WorkerJob {
-  std::function<Result<void>()> work;
-  std::function<void(Result<void>)> done;
-  std::optional<Result<void>> result;
+  std::function<void()> work;
+  std::function<void(bool)> done;
+  bool worked = false;
 };
-
-Result<void> unexpected_failure() { return Error{"internal error"}; }
 
 }  // namespace
 
-void run_on_worker(std::function<Result<void>()> work, std::function<void(Result<void>)> done) {
-  auto job = std::make_unique<WorkerJob>(WorkerJob{std::move(work), std::move(done), {}});
-  // The task owns the job and frees it when the task itself is freed.
+void run_on_worker(std::function<void()> work, std::function<void(bool)> done) {
+  auto job = std::make_unique<WorkerJob>(WorkerJob{std::move(work), std::move(done), false});
   auto task = GObjectPtr<GTask>::adopt(g_task_new(
       nullptr, nullptr,
       [](GObject*, GAsyncResult* result, gpointer) {
-        at_boundary("a worker's result", [&] {
-          auto* finished = static_cast<WorkerJob*>(g_task_get_task_data(G_TASK(result)));
-          finished->done(finished->result ? std::move(*finished->result) : unexpected_failure());
-        });
+        // The worker may still hold its reference to the task when this runs,
+        // and drop it after: whatever the task data owns is taken out here,
+        // so that it is freed on this thread and never on the worker's.
+        GTask* task = G_TASK(result);
+        auto* finished = static_cast<WorkerJob*>(g_task_get_task_data(task));
+        WorkerJob owned = std::move(*finished);
+        g_task_set_task_data(task, nullptr, nullptr);
+        at_boundary("a worker's result", [&] { owned.done(owned.worked); });
       },
       nullptr));
   g_task_set_task_data(task.get(), job.release(), [](gpointer data) {
@@ -39,10 +37,15 @@ void run_on_worker(std::function<Result<void>()> work, std::function<void(Result
   });
   g_task_run_in_thread(task.get(), [](GTask* running, gpointer, gpointer data, GCancellable*) {
     auto* pending = static_cast<WorkerJob*>(data);
-    pending->result = at_boundary(
-        "a worker", [&] { return pending->work(); }, [] { return unexpected_failure(); });
+    pending->worked = at_boundary(
+        "a worker",
+        [&] {
+          pending->work();
+          return true;
+        },
+        [] { return false; });
     g_task_return_boolean(running, TRUE);
   });
 }
 
-}  // namespace kavru::gtk
+}  // namespace kavru::gtk::detail

@@ -34,17 +34,39 @@ void InMemoryHost::print(std::string label, std::function<void(PrintEnd)> done) 
   prints.push_back({std::move(label), std::move(done)});
 }
 
-void InMemoryHost::print_receipt(std::string label, std::string queue, int width_mm,
-                                 std::function<void(Result<void>)> done) {
-  sends.push_back(
-      {"receipt " + label + " " + queue + " " + std::to_string(width_mm), {}, std::move(done)});
+namespace {
+
+std::string kind_word(const printing::PrinterAddress& printer) {
+  switch (printer.kind) {
+    case printing::PrinterAddress::Kind::cups_queue:
+      return "cups ";
+    case printing::PrinterAddress::Kind::socket:
+      return "socket ";
+    case printing::PrinterAddress::Kind::device:
+      return "device ";
+  }
+  return "";
+}
+
+}  // namespace
+
+void InMemoryHost::print_receipt(std::string label, printing::PrinterAddress printer,
+                                 int width_mm, std::function<void(Result<void>)> done) {
+  sends.push_back({"receipt " + label + " " + printing::describe(printer) + " " +
+                       std::to_string(width_mm),
+                   {},
+                   std::move(done)});
 }
 
 void InMemoryHost::send_to_printer(printing::PrinterAddress printer, std::string bytes,
                                    std::function<void(Result<void>)> done) {
-  std::string kind =
-      printer.kind == printing::PrinterAddress::Kind::cups_queue ? "cups " : "socket ";
-  sends.push_back({kind + printing::describe(printer), std::move(bytes), std::move(done)});
+  sends.push_back({kind_word(printer) + printing::describe(printer), std::move(bytes),
+                   std::move(done)});
+}
+
+void InMemoryHost::printer_status(printing::PrinterAddress printer,
+                                  std::function<void(Result<printing::PrinterStatus>)> done) {
+  statuses.push_back({kind_word(printer) + printing::describe(printer), std::move(done)});
 }
 
 void InMemoryHost::finish_print(PrintEnd end) {

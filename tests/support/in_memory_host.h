@@ -37,10 +37,12 @@ class InMemoryHost final : public WindowHost {
   DragStart start_dragging(std::string_view label) override;
   void toggle_maximize(std::string_view label) override;
   void print(std::string label, std::function<void(PrintEnd)> done) override;
-  void print_receipt(std::string label, std::string queue, int width_mm,
+  void print_receipt(std::string label, printing::PrinterAddress printer, int width_mm,
                      std::function<void(Result<void>)> done) override;
   void send_to_printer(printing::PrinterAddress printer, std::string bytes,
                        std::function<void(Result<void>)> done) override;
+  void printer_status(printing::PrinterAddress printer,
+                      std::function<void(Result<printing::PrinterStatus>)> done) override;
 
   // Finishes the oldest print as the platform's event loop would.
   void finish_print(PrintEnd end);
@@ -49,6 +51,12 @@ class InMemoryHost final : public WindowHost {
   std::vector<std::string> calls;  // "zoom main 1.5", "drag main", "maximize main"
   std::vector<PendingPrint> prints;
   std::vector<PendingSend> sends;
+  // Status questions, answered by the test: "cups receipts", "socket host:port".
+  struct PendingStatus {
+    std::string what;
+    std::function<void(Result<printing::PrinterStatus>)> done;
+  };
+  std::vector<PendingStatus> statuses;
   bool has_pointer = true;
 
  private:

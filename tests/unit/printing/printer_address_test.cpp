@@ -7,7 +7,7 @@ namespace {
 
 using Kind = PrinterAddress::Kind;
 
-TEST(PrinterAddress, ReadsQueuesAndSockets) {
+TEST(PrinterAddress, ReadsQueuesSocketsAndDevices) {
   struct Case {
     const char* text;
     PrinterAddress expected;
@@ -20,6 +20,10 @@ TEST(PrinterAddress, ReadsQueuesAndSockets) {
        {Kind::socket, "", "printer.local", 9100},
        "printer.local:9100"},
       {"socket://[fe80::1]:9100", {Kind::socket, "", "fe80::1", 9100}, "[fe80::1]:9100"},
+      {"/dev/usb/lp0", {Kind::device, "", "", 0, "/dev/usb/lp0"}, "/dev/usb/lp0"},
+      {"/dev/pts/7", {Kind::device, "", "", 0, "/dev/pts/7"}, "/dev/pts/7"},
+      {"/dev/receipt-printer_1.0", {Kind::device, "", "", 0, "/dev/receipt-printer_1.0"},
+       "/dev/receipt-printer_1.0"},
   };
   for (const auto& c : cases) {
     auto parsed = parse_printer_address(c.text);
@@ -33,7 +37,9 @@ TEST(PrinterAddress, RefusesWhatCupsOrTcpCannotUse) {
   for (const char* text : {"", "two words", "a/b", "a#b", "tab\there", "socket://", "socket://host",
                            "socket://host:", "socket://:9100", "socket://host:0",
                            "socket://host:65536", "socket://host:91x0", "socket://fe80::1:9100",
-                           "socket://ho st:9100", "socket://host/path:9100"}) {
+                           "socket://ho st:9100", "socket://host/path:9100", "/dev/", "/dev/usb/",
+                           "/dev/../etc/passwd", "/dev/usb/../../etc/shadow", "/dev/./lp0",
+                           "/dev//lp0", "/dev/usb/lp0 ; rm", "/dev/usb/lp\n0", "/dev/$HOME"}) {
     EXPECT_FALSE(parse_printer_address(text)) << text;
   }
   EXPECT_FALSE(parse_printer_address(std::string(128, 'q')));

@@ -120,20 +120,45 @@ TEST(ReceiptGroup, BadArgumentsAreRefusedWithoutSending) {
   EXPECT_TRUE(till.host.sends.empty());
 }
 
-TEST(ReceiptGroup, PrintGoesSilentlyToTheQueue) {
-  Till till("receipts");
-  EXPECT_EQ(till.send("plugin:webview|print", json::object()), "");
-  EXPECT_TRUE(till.host.prints.empty());
-  ASSERT_EQ(till.host.sends.size(), 1u);
-  EXPECT_EQ(till.host.sends[0].what, "receipt main receipts 58");
-  till.host.sends[0].done(Error{"the print queue receipts is stopped"});
+TEST(ReceiptGroup, PrintGoesSilentlyToEveryKindOfPrinter) {
+  for (const char* printer : {"receipts", "socket://10.0.0.9:9100", "/dev/usb/lp0"}) {
+    Till till(printer);
+    EXPECT_EQ(till.send("plugin:webview|print", json::object()), "");
+    EXPECT_TRUE(till.host.prints.empty());
+    ASSERT_EQ(till.host.sends.size(), 1u);
+    std::string where = printer;
+    if (where.starts_with("socket://")) where = where.substr(9);
+    EXPECT_EQ(till.host.sends[0].what, "receipt main " + where + " 58");
+    till.host.sends[0].done(Error{"the receipt printer is out of paper"});
+    EXPECT_EQ(std::exchange(till.host.scripts, {}).back().source,
+              reply_script(BridgeReply::fail("the receipt printer is out of paper")));
+  }
+}
+
+TEST(ReceiptGroup, StatusAnswersWordsForEachPartOfThePrinter) {
+  Till till("/dev/usb/lp0");
+  EXPECT_EQ(till.send("plugin:receipt|status", json::object()), "");
+  ASSERT_EQ(till.host.statuses.size(), 1u);
+  EXPECT_EQ(till.host.statuses[0].what, "device /dev/usb/lp0");
+  printing::PrinterStatus status;
+  status.online = printing::Online::online;
+  status.paper = printing::Paper::near_end;
+  status.cover = printing::Cover::closed;
+  till.host.statuses[0].done(status);
+  auto replied = std::exchange(till.host.scripts, {});
+  ASSERT_EQ(replied.size(), 1u);
+  EXPECT_EQ(replied.back().source,
+            reply_script(BridgeReply::ok_json(
+                R"({"cover":"closed","drawer":"unknown","online":"online","paper":"near_end"})")));
+  // A printer that cannot be asked at all is an error, with its reason.
+  EXPECT_EQ(till.send("plugin:receipt|status", json::object()), "");
+  till.host.statuses[1].done(Error{"the print queue receipts does not exist"});
   EXPECT_EQ(std::exchange(till.host.scripts, {}).back().source,
-            reply_script(BridgeReply::fail("the print queue receipts is stopped")));
+            reply_script(BridgeReply::fail("the print queue receipts does not exist")));
 }
 
 // Everything refused exactly as in a build without a printer: other origins,
-// other web views, the print command of a bare socket printer, and every
-// page of a build without one.
+// other web views, and every page of a build without one.
 TEST(ReceiptGroup, RefusedEverywhereElseWithTheUsualTexts) {
   struct Case {
     const char* printer;
@@ -147,7 +172,8 @@ TEST(ReceiptGroup, RefusedEverywhereElseWithTheUsualTexts) {
       {"receipts", "plugin:webview|print", "https://sub.pos.example/", "main"},
       {"receipts", "plugin:receipt|open_drawer", kPosPage, "other"},
       {"receipts", "plugin:webview|print", kPosPage, "other"},
-      {"socket://10.0.0.9:9100", "plugin:webview|print", kPosPage, "main"},
+      {"socket://10.0.0.9:9100", "plugin:receipt|status", kPosPage, "other"},
+      {"", "plugin:receipt|status", kPosPage, "main"},
       {"", "plugin:receipt|print_raw", kPosPage, "main"},
       {"", "plugin:receipt|open_drawer", kPosPage, "main"},
       {"", "plugin:webview|print", kPosPage, "main"},

@@ -1,0 +1,26 @@
+#pragma once
+// What the receipt printers reached without a print server have in common:
+// they take ESC/POS as it is and answer its real-time status queries.
+#include <chrono>
+#include <string_view>
+
+#include "printing/printer_status.h"
+
+namespace kavru::gtk {
+
+// Whether a send first asks the printer for its state (and refuses to send
+// to one out of paper or with its cover open), skips that (a printer that
+// has never answered is not kept waiting for each job), or only asks.
+enum class StatusCheck { ask, skip, only };
+
+// How long a printer has to answer the status queries; one that has not
+// answered by then is in an unknown state, which is no error.
+inline constexpr std::chrono::milliseconds kStatusWait{1000};
+
+// What a send did: the state the printer answered (unknown when it was not
+// asked or did not answer).
+struct DirectSend {
+  printing::PrinterStatus status;
+};
+
+}  // namespace kavru::gtk
