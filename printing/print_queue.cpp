@@ -15,29 +15,6 @@ struct PrintQueue::State {
   bool starting = false;
 };
 
-// One started job's end. Every copy of its Finish shares the ticket, so the
-// first call counts and the last copy dropped ends a job that never called.
-class PrintQueue::Ticket {
- public:
-  explicit Ticket(std::weak_ptr<State> state) : state_(std::move(state)) {}
-  Ticket(const Ticket&) = delete;
-  Ticket& operator=(const Ticket&) = delete;
-  ~Ticket() { end(); }
-
-  void end() {
-    if (ended_) return;
-    ended_ = true;
-    std::shared_ptr<State> state = state_.lock();
-    if (!state) return;
-    state->running = false;
-    if (!state->starting) start_waiting(state);
-  }
-
- private:
-  std::weak_ptr<State> state_;
-  bool ended_ = false;
-};
-
 PrintQueue::PrintQueue(std::size_t waiting_limit) : state_(std::make_shared<State>()) {
   state_->waiting_limit = waiting_limit;
 }
@@ -74,10 +51,23 @@ void PrintQueue::start_waiting(const std::shared_ptr<State>& state) {
     Job job = std::move(keep->waiting.front());
     keep->waiting.pop_front();
     keep->running = true;
-    auto ticket = std::make_shared<Ticket>(keep);
-    job([ticket] { ticket->end(); });
+    job(finish_for(keep));
   }
   keep->starting = false;
+}
+
+PrintQueue::Finish PrintQueue::finish_for(const std::shared_ptr<State>& state) {
+  // Shared by the copies of this Finish, and by them only: the next job's
+  // Finish is another.
+  auto ended = std::make_shared<bool>(false);
+  return [weak = std::weak_ptr<State>(state), ended] {
+    if (*ended) return;
+    *ended = true;
+    std::shared_ptr<State> locked = weak.lock();
+    if (!locked) return;
+    locked->running = false;
+    if (!locked->starting) start_waiting(locked);
+  };
 }
 
 }  // namespace kavru::printing

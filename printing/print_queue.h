@@ -13,10 +13,10 @@ namespace kavru::printing {
 
 class PrintQueue {
  public:
-  // The job calls this when it has ended, however it ended. Calls after the
-  // first count for nothing, as does a call after the queue is gone. A job
-  // that drops every copy of it uncalled counts as ended then, so that a lost
-  // callback cannot hold up the printer's queue for good.
+  // The job calls this once it has ended, however it ended; until then the
+  // next job waits, so every way a job can end, a time limit's included,
+  // must call it. Copies share one call: calls after the first count for
+  // nothing, as does a call after the queue is gone.
   using Finish = std::function<void()>;
   // Starts the job; it may end at once, calling Finish before it returns.
   using Job = std::function<void(Finish)>;
@@ -44,10 +44,11 @@ class PrintQueue {
 
  private:
   struct State;
-  class Ticket;
 
   // Starts the waiting jobs in turn, for as long as each ends at once.
   static void start_waiting(const std::shared_ptr<State>& state);
+  // The Finish of a job just started.
+  static Finish finish_for(const std::shared_ptr<State>& state);
 
   std::shared_ptr<State> state_;
 };

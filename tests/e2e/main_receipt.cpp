@@ -1,6 +1,8 @@
 // kavru-pos-e2e-receipt: a build with a receipt printer, as a shop's build
 // settings would name it; the printer is the test's own (a queue of its
-// print server, or a loopback listener), named in KAVRU_E2E_RECEIPT_PRINTER.
+// print server, a loopback listener or a device stand-in), named in
+// KAVRU_E2E_RECEIPT_PRINTER, on a roll KAVRU_E2E_RECEIPT_WIDTH mm wide (80
+// unless it says 58).
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -11,10 +13,12 @@
 
 int main() {
   const char* printer = std::getenv("KAVRU_E2E_RECEIPT_PRINTER");
+  const char* width = std::getenv("KAVRU_E2E_RECEIPT_WIDTH");
+  const int width_mm = width && std::string(width) == "58" ? 58 : 80;
   kavru::TestOptions options;
-  options.adjust_config = [printer =
-                               std::string(printer ? printer : "")](kavru::AppConfig& config) {
-    config.receipt_printer = {printer, 80};
+  options.adjust_config = [printer = std::string(printer ? printer : ""),
+                           width_mm](kavru::AppConfig& config) {
+    config.receipt_printer = {printer, width_mm};
   };
   return kavru::run_program(kavru::e2e::e2e_options(std::move(options)));
 }

@@ -5,7 +5,12 @@ spool, cache, state and log folders in a temporary folder, listening on a
 Unix socket there and nowhere else. Programs reach it through CUPS_SERVER
 (`env()`). Its queues print to `Printer`s: loopback TCP listeners standing
 in for port-9100 receipt printers, which keep every byte they receive (a
-raw queue with a file: device completes its jobs without writing them)."""
+raw queue with a file: device completes its jobs without writing them). A
+queue is raw (no driver) or has a driver whose printer takes PDF as it is.
+
+`DevicePrinter` stands in for a USB receipt printer's device file: a
+pseudo-terminal in raw mode whose path the program opens, writes to and
+reads status answers from."""
 import os
 import shutil
 import socket
@@ -13,6 +18,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import tty
 
 CUPSD = "/usr/sbin/cupsd"
 
@@ -51,6 +57,55 @@ PageLog {dir}/log/page_log
 User {user}
 Group {group}
 Sandboxing Relaxed
+"""
+
+
+# The three real-time status queries a program sends before a job, in the
+# order it sends them (printer, offline cause, paper sensor).
+STATUS_QUERIES = b"\x10\x04\x01\x10\x04\x02\x10\x04\x04"
+# Answers to them: every answer has bits 1 and 4 set.
+STATUS_FINE = b"\x12\x12\x12"
+STATUS_PAPER_OUT = b"\x12\x32\x72"  # paper end stopped printing; sensor: paper out
+STATUS_PAPER_NEAR_END = b"\x12\x12\x1e"
+STATUS_COVER_OPEN = b"\x1a\x16\x12"  # offline, because the cover is open
+STATUS_DRAWER_OPEN = b"\x16\x12\x12"
+
+# A driver for a printer that takes PDF itself: the queue has a model of its
+# own, so the program sends it documents, not ESC/POS.
+PDF_PRINTER_PPD = """*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "KAVRUPDF.PPD"
+*Manufacturer: "Kavru Test"
+*Product: "(Kavru Test PDF Printer)"
+*ModelName: "Kavru Test PDF Printer"
+*ShortNickName: "Kavru Test PDF Printer"
+*NickName: "Kavru Test PDF Printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: Roll80
+*PageSize Roll80/80 mm roll: ""
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: Roll80
+*PageRegion Roll80/80 mm roll: ""
+*CloseUI: *PageRegion
+*DefaultImageableArea: Roll80
+*ImageableArea Roll80/80 mm roll: "0 0 226.8 841.9"
+*DefaultPaperDimension: Roll80
+*PaperDimension Roll80/80 mm roll: "226.8 841.9"
 """
 
 
@@ -122,14 +177,21 @@ class PrintServer:
         except OSError:
             return ""
 
-    def add_queue(self, name, printer):
-        """A raw queue that sends what it prints to `printer` as it is."""
+    def add_queue(self, name, printer, driver="raw"):
+        """A queue that sends what it prints to `printer`: as it is ("raw",
+        no driver), or through a driver that passes PDF on ("pdf")."""
+        model = ["-m", "raw"]
+        if driver == "pdf":
+            ppd = os.path.join(self.dir, "kavru-pdf.ppd")
+            with open(ppd, "w") as f:
+                f.write(PDF_PRINTER_PPD)
+            model = ["-P", ppd]
         # A server that has just started may still turn the first request
         # away while it loads its state; lpadmin of the same queue is the
         # same queue again.
         for _ in range(20):
             made = self._run("lpadmin", "-p", name, "-E", "-v",
-                             "socket://127.0.0.1:%d" % printer.port, "-m", "raw", check=False)
+                             "socket://127.0.0.1:%d" % printer.port, *model, check=False)
             if made.returncode == 0:
                 return
             time.sleep(0.25)
@@ -137,6 +199,13 @@ class PrintServer:
 
     def disable(self, name):
         self._run("cupsdisable", name)
+
+    def submit(self, name, data):
+        """A job of another program, as `lp` sends it."""
+        with tempfile.NamedTemporaryFile() as f:
+            f.write(data)
+            f.flush()
+            self._run("lp", "-d", name, "-o", "raw", f.name)
 
     def jobs(self, name):
         """The ids of every job the queue was ever given."""
@@ -148,15 +217,25 @@ class Printer:
     """A loopback listener standing in for a network receipt printer.
 
     mode "keep" reads each connection to its end and keeps the bytes;
-    "silent" accepts and never reads; "refuse" has nothing listening."""
+    "linger" does too, but keeps its end of the connection open afterwards,
+    as some printers do; "silent" accepts and never reads (with a receive
+    buffer as small as the system allows); "refuse" has nothing listening.
+    With `status`, the printer answers the status queries a connection starts
+    with by those three bytes; without, it answers nothing. The queries are
+    never part of the bytes kept: `queried` counts the connections that sent
+    them."""
 
-    def __init__(self, mode="keep"):
+    def __init__(self, mode="keep", status=None):
         self.mode = mode
+        self.status = status
         self.received = []  # the bytes of each finished connection, in order
         self.connections = 0  # every connection accepted
+        self.queried = 0
         self._held = []
         self._lock = threading.Condition()
         self._sock = socket.socket()
+        if mode == "silent":
+            self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1)
         self._sock.bind(("127.0.0.1", 0))
         self.port = self._sock.getsockname()[1]
         if mode == "refuse":
@@ -182,14 +261,26 @@ class Printer:
 
     def _read(self, conn):
         data = b""
-        with conn:
-            while True:
-                chunk = conn.recv(65536)
-                if not chunk:
-                    break
-                data += chunk
+        answered = False
+        while True:
+            chunk = conn.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+            if not answered and data.startswith(STATUS_QUERIES):
+                answered = True
+                data = data[len(STATUS_QUERIES):]
+                with self._lock:
+                    self.queried += 1
+                if self.status:
+                    conn.sendall(self.status)
+        if self.mode == "linger":
+            self._held.append(conn)
+        else:
+            conn.close()
         with self._lock:
-            self.received.append(data)
+            if data:
+                self.received.append(data)
             self._lock.notify_all()
 
     def wait(self, count=1, timeout=30):
@@ -208,3 +299,70 @@ class Printer:
             conn.close()
         if self.mode != "refuse":
             self._sock.close()
+
+
+class DevicePrinter:
+    """A USB receipt printer's device file, stood in for by a pseudo-terminal
+    in raw mode: `path` is what the program opens. It answers the status
+    queries with `status` (or not at all) and keeps every other byte."""
+
+    def __init__(self, status=None):
+        self.status = status
+        self.queried = 0
+        self._data = b""
+        self._lock = threading.Condition()
+        self._master, self._slave = os.openpty()
+        tty.setraw(self._slave)
+        self.path = os.ttyname(self._slave)
+        self._closed = False
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        pending = b""
+        while True:
+            try:
+                chunk = os.read(self._master, 65536)
+            except OSError:
+                return
+            if not chunk:
+                return
+            pending += chunk
+            # Queries are answered as they arrive, wherever they stand
+            # between jobs.
+            while STATUS_QUERIES in pending:
+                before, _, pending = pending.partition(STATUS_QUERIES)
+                with self._lock:
+                    self._data += before
+                    self.queried += 1
+                if self.status:
+                    os.write(self._master, self.status)
+            # A partial query at the end waits for its other bytes.
+            keep = 0
+            for size in range(1, len(STATUS_QUERIES)):
+                if pending.endswith(STATUS_QUERIES[:size]):
+                    keep = size
+            with self._lock:
+                self._data += pending[:len(pending) - keep]
+                self._lock.notify_all()
+            pending = pending[len(pending) - keep:]
+
+    def data(self):
+        with self._lock:
+            return self._data
+
+    def wait(self, predicate, timeout=30):
+        """The bytes received, once `predicate(bytes)` holds for them."""
+        deadline = time.monotonic() + timeout
+        with self._lock:
+            while not predicate(self._data):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    raise TimeoutError("the device got %d bytes" % len(self._data))
+                self._lock.wait(remaining)
+            return self._data
+
+    def close(self):
+        if not self._closed:
+            self._closed = True
+            os.close(self._slave)
+            os.close(self._master)

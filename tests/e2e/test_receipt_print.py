@@ -1,21 +1,29 @@
 """window.print() in a build with a receipt printer: the POS page printed with
-no dialog to a queue of a real print server of the test's own, whose raw
-queue passes the document to a loopback printer that keeps it."""
+no dialog, as ESC/POS raster to a printer without a driver (a raw queue of a
+real print server of the test's own, a loopback socket printer, a device
+stand-in) or as a document to a queue with a driver; always the document that
+asked, in the order asked, and no print dialog from any frame in any build."""
 import os
 import re
 import subprocess
 import tempfile
+import threading
 import unittest
 
+from escpos_image import decode
 from harness import App, PosServer, program_path
-from print_server import Printer, PrintServer
+from print_server import (STATUS_COVER_OPEN, STATUS_FINE, STATUS_PAPER_OUT, DevicePrinter,
+                          Printer, PrintServer)
 from test_print_dialog import print_dialogs
 
 MM = 72 / 25.4  # points per millimetre
 PRINT = "return await window.print().then(() => 'printed', (e) => 'rejected: ' + e);"
+INVOKE = """try { return ['ok', await window.__KAVRU_INTERNALS__.invoke(%s)]; }
+            catch (e) { return ['error', e]; }"""
+RECEIPT_PROGRAM = "kavru-pos-e2e-receipt"
 
 
-def receipt_page(lines):
+def receipt_page(lines, heading="Kavru test shop receipt"):
     rows = "\n".join("<div class='row'>Line %d Non 1 x 4500 = 4500</div>" % n
                      for n in range(1, lines + 1))
     return """<!doctype html><html><head><meta charset="utf-8"><title>Receipt</title>
@@ -26,12 +34,12 @@ def receipt_page(lines):
   @media print { #screen-only { display: none; } #print-only { display: block; } }
 </style></head><body>
 <div id="screen-only">Screen only buttons</div>
-<div id="print-only">Kavru test shop receipt</div>
+<div id="print-only">%s</div>
 %s
 <div class="row">Total paid</div>
 <script src="/harness/remote.js"></script>
 <script>fetch("/beacon/loaded", {method: "POST", body: JSON.stringify({href: location.href})});</script>
-</body></html>""" % rows
+</body></html>""" % (heading, rows)
 
 
 def pdf_facts(data):
@@ -50,27 +58,101 @@ def pdf_facts(data):
     return pages, width, height, text, max(bottoms) if bottoms else 0
 
 
-class SilentPrint(unittest.TestCase):
-    def start(self, lines=40, queue="receipts"):
-        self.cups = PrintServer().start()
-        self.addCleanup(self.cups.cleanup)
-        self.printer = Printer()
-        self.addCleanup(self.printer.close)
-        self.cups.add_queue("receipts", self.printer)
+def read_receipt(data):
+    """The raster a printer got, and its text as OCR reads it."""
+    raster = decode(data)
+    with tempfile.TemporaryDirectory() as folder:
+        picture = os.path.join(folder, "receipt.pgm")
+        raster.save_pgm(picture, scale=1)
+        text = subprocess.run(["tesseract", picture, "stdout"], capture_output=True, text=True,
+                              check=True).stdout
+    return raster, text
+
+
+def is_whole_receipt(data):
+    try:
+        return decode(data).cut_after_image
+    except ValueError:
+        return False
+
+
+class Till:
+    """The receipt program printing to `printer`, on the loopback POS page."""
+
+    def __init__(self, test, printer, cups=None, width=80, page=None, program=RECEIPT_PROGRAM):
+        env = {"KAVRU_E2E_RECEIPT_PRINTER": printer, "KAVRU_E2E_RECEIPT_WIDTH": str(width)}
+        if cups:
+            env.update(cups.env())
         self.server = PosServer().start()
-        self.addCleanup(self.server.stop)
-        self.server.route("/", receipt_page(lines))
-        env = dict(self.cups.env(), KAVRU_E2E_RECEIPT_PRINTER=queue)
-        self.app = App(program=program_path("kavru-pos-e2e-receipt"), env=env).start()
-        self.addCleanup(self.app.cleanup)
+        test.addCleanup(self.server.stop)
+        self.server.route("/", page or receipt_page(40))
+        self.app = App(program=program_path(program), env=env).start()
+        test.addCleanup(self.app.cleanup)
         self.server.wait_beacon("loaded")
 
     def print_page(self):
         return self.server.eval(PRINT, timeout=90, app=self.app)
 
-    def assert_one_strip(self, lines):
-        self.assertEqual(self.print_page(), "printed")
+    def invoke(self, args, timeout=30):
+        return self.server.eval(INVOKE % args, timeout=timeout, app=self.app)
+
+
+def socket_printer(test, **kwargs):
+    printer = Printer(**kwargs)
+    test.addCleanup(printer.close)
+    return printer
+
+
+class RasterForPrintersWithoutADriver(unittest.TestCase):
+    def assert_receipt(self, data, dots, first="Kavru test shop receipt", last="Total paid"):
+        raster, text = read_receipt(data)
+        self.assertEqual(raster.width, dots)
+        self.assertTrue(raster.cut_after_image)
+        self.assertIn(first, text)
+        self.assertIn(last, text)
+        self.assertNotIn("Screen only", text)
+        return raster, text
+
+    def test_a_raw_queue_gets_the_page_as_raster_at_the_rolls_dots(self):
+        cups = PrintServer().start()
+        self.addCleanup(cups.cleanup)
+        printer = socket_printer(self)
+        cups.add_queue("receipts", printer)
+        till = Till(self, "receipts", cups)
+        self.assertEqual(till.print_page(), "printed")
         self.assertEqual(print_dialogs(), [])
+        self.assertEqual(len(cups.jobs("receipts")), 1)
+        self.assert_receipt(printer.wait(1, timeout=60)[0], 576)
+
+    def test_a_long_receipt_on_58_mm_is_one_strip(self):
+        printer = socket_printer(self, status=STATUS_FINE)
+        till = Till(self, printer.address(), width=58, page=receipt_page(120))
+        self.assertEqual(till.print_page(), "printed")
+        raster, text = self.assert_receipt(printer.wait(1)[0], 384)
+        self.assertIn("Line 120", text)
+        self.assertEqual(printer.queried, 1)
+        # 120 rows of about 20 CSS px, far longer than any sheet.
+        self.assertGreater(raster.height / 8, 297)
+
+    def test_a_usb_device_gets_the_receipt(self):
+        device = DevicePrinter(status=STATUS_FINE)
+        self.addCleanup(device.close)
+        till = Till(self, device.path)
+        self.assertEqual(till.print_page(), "printed")
+        self.assert_receipt(device.wait(is_whole_receipt), 576)
+        self.assertEqual(device.queried, 1)
+
+
+class DocumentsForQueuesWithADriver(unittest.TestCase):
+    def setUp(self):
+        self.cups = PrintServer().start()
+        self.addCleanup(self.cups.cleanup)
+        self.printer = socket_printer(self)
+        self.cups.add_queue("receipts", self.printer, driver="pdf")
+
+    def assert_one_strip(self, lines):
+        till = Till(self, "receipts", self.cups, page=receipt_page(lines))
+        self.assertEqual(till.print_page(), "printed")
         self.assertEqual(len(self.cups.jobs("receipts")), 1)
         data = self.printer.wait(1, timeout=60)[0]
         self.assertTrue(data.startswith(b"%PDF"), data[:40])
@@ -85,26 +167,194 @@ class SilentPrint(unittest.TestCase):
         return height
 
     def test_a_receipt_prints_on_one_strip_of_the_roll(self):
-        self.start(lines=40)
         self.assert_one_strip(40)
 
     def test_a_long_receipt_is_still_one_strip(self):
-        self.start(lines=300)
         height = self.assert_one_strip(300)
         self.assertGreater(height / MM, 297)  # longer than any sheet
 
     def test_failures_reject_with_the_reason_and_print_nothing(self):
-        self.start(lines=5)
+        till = Till(self, "receipts", self.cups, page=receipt_page(5))
         self.cups.disable("receipts")
-        self.assertTrue(self.print_page().startswith("rejected: the print queue receipts is stopped"))
+        self.assertTrue(till.print_page().startswith("rejected: the print queue receipts is stopped"))
         self.cups.stop()
-        self.assertTrue(self.print_page().startswith("rejected: the print server cannot be reached"))
+        self.assertTrue(till.print_page().startswith("rejected: the print server cannot be reached"))
         self.assertEqual(self.printer.received, [])
 
     def test_a_missing_queue_is_the_reason_given(self):
-        self.start(lines=5, queue="nosuch")
-        self.assertEqual(self.print_page(), "rejected: the print queue nosuch does not exist")
+        till = Till(self, "nosuch", self.cups, page=receipt_page(5))
+        self.assertEqual(till.print_page(), "rejected: the print queue nosuch does not exist")
         self.assertEqual(self.cups.jobs("receipts"), [])
+
+
+class TheDocumentThatAsked(unittest.TestCase):
+    """print() and at once the next page: the page that asked is printed,
+    once, and then the next page loads."""
+
+    def print_then_leave(self, next_address):
+        printer = socket_printer(self, status=STATUS_FINE)
+        till = Till(self, printer.address(), page=receipt_page(5, "Receipt of sale A"))
+        till.server.route("/next", receipt_page(5, "Receipt of sale B"))
+        next_url = next_address % till.server.port
+        till.server.eval("setTimeout(() => { window.print(); location.href = %r; }, 0); return 1"
+                         % next_url)
+        self.assertEqual(till.server.wait_beacon("loaded", timeout=30)["href"], next_url)
+        first = printer.wait(1)[0]
+        _, text = read_receipt(first)
+        self.assertIn("sale A", text)
+        self.assertNotIn("sale B", text)
+        # Nothing else was printed: bytes sent after it arrive next.
+        if next_url.startswith("http://127.0.0.1"):
+            self.assertEqual(till.invoke("'plugin:receipt|print_raw', new Uint8Array([0x41])"),
+                             ["ok", None])
+            self.assertEqual(printer.wait(2)[1], b"A")
+        self.assertEqual(len(printer.received), 1 if not next_url.startswith("http://127") else 2)
+
+    def test_then_a_page_of_the_same_origin(self):
+        self.print_then_leave("http://127.0.0.1:%d/next")
+
+    def test_then_a_page_of_another_origin(self):
+        self.print_then_leave("http://localhost:%d/next")
+
+
+class OneQueue(unittest.TestCase):
+    def test_prints_and_raw_bytes_leave_in_the_order_asked_each_once(self):
+        printer = socket_printer(self, status=STATUS_FINE)
+        till = Till(self, printer.address(), page=receipt_page(3))
+        outcome = till.server.eval("""
+            const internals = window.__KAVRU_INTERNALS__;
+            const raw = (byte) => internals.invoke('plugin:receipt|print_raw', new Uint8Array([byte]));
+            const all = [raw(0x41)];
+            for (let i = 0; i < 5; i++) all.push(window.print());
+            all.push(raw(0x42));
+            return (await Promise.allSettled(all)).map((o) => o.status);""", timeout=120)
+        self.assertEqual(outcome, ["fulfilled"] * 7)
+        received = printer.wait(7, timeout=60)
+        self.assertEqual(received[0], b"A")
+        self.assertEqual(received[6], b"B")
+        for receipt in received[1:6]:
+            self.assertTrue(is_whole_receipt(receipt))
+        self.assertEqual(len(printer.received), 7)
+
+    def test_a_printer_that_keeps_its_connection_open_has_printed(self):
+        printer = socket_printer(self, mode="linger")
+        till = Till(self, printer.address(), page=receipt_page(3))
+        self.assertEqual(till.invoke("'plugin:receipt|print_raw', new Uint8Array([0x41])"),
+                         ["ok", None])
+        self.assertEqual(till.print_page(), "printed")
+        self.assertEqual(printer.wait(2)[0], b"A")
+
+
+class PrinterStatus(unittest.TestCase):
+    def assert_refused_before_sending(self, status, reason):
+        printer = socket_printer(self, status=status)
+        till = Till(self, printer.address(), page=receipt_page(3))
+        self.assertEqual(till.print_page(), "rejected: " + reason)
+        self.assertEqual(till.invoke("'plugin:receipt|open_drawer'"), ["error", reason])
+        self.assertEqual(printer.received, [])
+        self.assertEqual(printer.queried, 2)
+
+    def test_paper_out_refuses_before_anything_is_sent(self):
+        self.assert_refused_before_sending(STATUS_PAPER_OUT, "the receipt printer is out of paper")
+
+    def test_an_open_cover_refuses_before_anything_is_sent(self):
+        self.assert_refused_before_sending(STATUS_COVER_OPEN, "the receipt printer's cover is open")
+
+    def test_the_status_command_names_each_part(self):
+        device = DevicePrinter(status=b"\x16\x12\x1e")  # drawer open, paper near its end
+        self.addCleanup(device.close)
+        till = Till(self, device.path, page=receipt_page(3))
+        self.assertEqual(till.invoke("'plugin:receipt|status'"),
+                         ["ok", {"online": "online", "paper": "near_end", "cover": "closed",
+                                 "drawer": "open"}])
+        self.assertEqual(device.data(), b"")
+
+    def test_a_printer_that_does_not_answer_is_unknown_and_still_prints(self):
+        printer = socket_printer(self)
+        till = Till(self, printer.address(), page=receipt_page(3))
+        self.assertEqual(till.invoke("'plugin:receipt|status'"),
+                         ["ok", {"online": "unknown", "paper": "unknown", "cover": "unknown",
+                                 "drawer": "unknown"}])
+        self.assertEqual(till.print_page(), "printed")
+        self.assertTrue(is_whole_receipt(printer.wait(1)[0]))
+
+
+FRAME_PRINT = """
+    const frame = document.createElement('iframe');
+    frame.src = %r;
+    await new Promise((r) => { frame.onload = r; document.body.append(frame); });
+    frame.contentWindow.postMessage('print', '*');
+    return true;"""
+FRAME_PAGE = """<!doctype html><p>inner</p>
+<script>addEventListener('message', () => { print(); print(); });</script>"""
+
+
+class NoPrintDialog(unittest.TestCase):
+    """A frame's own print() opens nothing and prints nothing, whatever its
+    origin and whatever the build; the POS page prints meanwhile."""
+
+    def frames_print(self, till):
+        till.server.route("/inner.html", FRAME_PAGE)
+        for address in ["/inner.html", "http://localhost:%d/inner.html" % till.server.port]:
+            self.assertTrue(till.server.eval(FRAME_PRINT % address))
+
+    def test_in_a_receipt_build(self):
+        printer = socket_printer(self, status=STATUS_FINE)
+        till = Till(self, printer.address(), page=receipt_page(3))
+        self.frames_print(till)
+        self.assertEqual(till.print_page(), "printed")
+        self.assertEqual(print_dialogs(), [])
+        self.assertEqual(len(printer.wait(1)), 1)
+
+    def test_in_the_default_build(self):
+        printer = socket_printer(self)
+        till = Till(self, printer.address(), page=receipt_page(3), program="kavru-pos-e2e")
+        self.frames_print(till)
+        self.assertEqual(till.print_page(),
+                         "rejected: Command plugin:webview|print not allowed by ACL")
+        self.assertEqual(print_dialogs(), [])
+        self.assertEqual(printer.received, [])
+
+
+# A page whose policy keeps the bridge endpoint out: its invocations take the
+# message channel.
+CHANNEL_ONLY = {"Content-Security-Policy": "connect-src 'self'"}
+
+
+class ChannelSender(unittest.TestCase):
+    """A page of another origin that starts a slow navigation to the POS
+    origin, and asks for the drawer meanwhile, is refused: the sender is the
+    committed document, not the address being loaded."""
+
+    def asks_while_loading(self, start_navigation):
+        printer = socket_printer(self, status=STATUS_FINE)
+        till = Till(self, printer.address(), page=receipt_page(3))
+        release = threading.Event()
+        self.addCleanup(release.set)
+
+        def slow(handler):
+            release.wait(30)
+            handler._send(200, receipt_page(3, "slow"))
+        till.server.routes["/slow"] = slow
+        till.server.route("/redirect", "", status=302,
+                          headers={"Location": "http://127.0.0.1:%d/slow" % till.server.port})
+        other = "http://localhost:%d/other" % till.server.port
+        till.server.route("/other", receipt_page(3, "other"), headers=CHANNEL_ONLY)
+        till.server.eval("setTimeout(() => { location.href = %r; }, 0); return 1" % other)
+        self.assertEqual(till.server.wait_beacon("loaded")["href"], other)
+        outcome = till.server.eval("""
+            location.href = %r;
+            try { return ['ok', await window.__KAVRU_INTERNALS__.invoke('plugin:receipt|open_drawer')]; }
+            catch (e) { return ['error', e]; }""" % start_navigation(till.server.port))
+        self.assertEqual(outcome, ["error", "Command plugin:receipt|open_drawer not allowed by ACL"])
+        release.set()
+        self.assertEqual(printer.received, [])
+
+    def test_a_slow_navigation(self):
+        self.asks_while_loading(lambda port: "http://127.0.0.1:%d/slow" % port)
+
+    def test_a_navigation_the_server_redirects(self):
+        self.asks_while_loading(lambda port: "http://localhost:%d/redirect" % port)
 
 
 if __name__ == "__main__":

@@ -105,7 +105,9 @@ class OverSocket(unittest.TestCase):
     def assert_rejected(self, mode, reason):
         printer = self.printer(mode)
         till = Till(self, printer.address())
-        outcome = till.invoke("'plugin:receipt|print_raw', new Uint8Array([0x41])")
+        # As much as a call may send: more than a printer that reads nothing
+        # can take into its buffers.
+        outcome = till.invoke("'plugin:receipt|print_raw', new Uint8Array(65536).fill(0x41)")
         self.assertEqual(outcome[0], "error")
         self.assertIn("the receipt printer at 127.0.0.1:%d %s" % (printer.port, reason), outcome[1])
         # Not retried behind the page's back.
