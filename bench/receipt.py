@@ -1,11 +1,17 @@
-"""Receipt printing, timed: from window.print() to the job accepted by the
-print server, and from the raw command to the bytes at the printer, for a
-typical 40-line receipt, beside `lp` of the same PDF to the same queue.
+"""Receipt printing, timed, for a typical 40-line receipt:
 
-Needs a build with the tests (the receipt test program), a display and a
-session bus:
+- raster path (a printer without a driver): from window.print() to the last
+  byte taken by a port-9100 printer, on 80 mm and 58 mm rolls, beside `lp`
+  of the same page's PDF through a raw queue to the same printer, and beside
+  the time a thermal printer itself takes to feed the strip (about 250 mm/s);
+- driver path (a CUPS queue with a driver): from window.print() to the job
+  accepted by the print server, beside `lp` of the same PDF;
 
-    dbus-run-session -- xvfb-run -a python3 bench/receipt.py --build-dir build
+each with a session bus and without one (a till started outside a desktop
+session). Needs a build with the tests (the receipt test program) and a
+display:
+
+    xvfb-run -a python3 bench/receipt.py --build-dir build
 
 Not a test: it prints the medians (and every run) and has no pass or fail."""
 import argparse
@@ -20,15 +26,31 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
-from print_server import Printer, PrintServer  # noqa: E402
+from escpos_image import decode  # noqa: E402
+from print_server import STATUS_FINE, Printer, PrintServer  # noqa: E402
 
 RECEIPT_LINES = 40
+THERMAL_MM_PER_S = 250
+TIMED_PRINT = """const t = performance.now(); await window.print();
+                 return performance.now() - t;"""
+
+
+def start_app(harness, server, env, bus):
+    if not bus:
+        env = dict(env, **harness.NO_SESSION_BUS)
+    app = harness.App(program=harness.program_path("kavru-pos-e2e-receipt"), env=env).start()
+    server.wait_beacon("loaded")
+    return app
+
+
+def median_report(values):
+    return {"median_ms": round(statistics.median(values), 1), "runs_ms": [round(v, 1) for v in values]}
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", default="build")
-    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--output")
     args = parser.parse_args()
     os.environ["KAVRU_BUILD_DIR"] = os.path.abspath(args.build_dir)
@@ -36,65 +58,74 @@ def main():
     import test_receipt_print  # noqa: E402
 
     cups = PrintServer().start()
-    printer = Printer()
-    socket_printer = Printer()
+    pdf_printer = Printer()
+    raster_printer = Printer(status=STATUS_FINE)
     server = harness.PosServer().start()
-    app = None
+    runs = {}
+    strip_mm = {}
+    pdf = None
     try:
-        cups.add_queue("receipts", printer)
+        cups.add_queue("driver", pdf_printer, driver="pdf")
+        cups.add_queue("raw", raster_printer)
         server.route("/", test_receipt_print.receipt_page(RECEIPT_LINES))
-        env = dict(cups.env(), KAVRU_E2E_RECEIPT_PRINTER="receipts")
-        app = harness.App(program=harness.program_path("kavru-pos-e2e-receipt"), env=env).start()
-        server.wait_beacon("loaded")
-        runs = {"window.print() to job accepted": [], "raw command to bytes at printer (CUPS)": [],
-                "lp of the same PDF to job accepted": [],
-                "lp of the same PDF to bytes at printer": []}
-        pdf = None
-        for _ in range(args.runs):
-            seen = len(printer.received)
-            took = server.eval("""const t = performance.now(); await window.print();
-                                  return performance.now() - t;""", timeout=90, app=app)
-            runs["window.print() to job accepted"].append(took)
-            pdf = printer.wait(seen + 1, timeout=60)[-1]
-            time.sleep(1.1)  # apart, as a cashier's prints are
-            seen = len(printer.received)
-            start = time.monotonic()
-            server.eval("""await window.__KAVRU_INTERNALS__.invoke('plugin:receipt|print_raw',
-                               new Uint8Array(2048).fill(0x41)); return true""", app=app)
-            printer.wait(seen + 1, timeout=60)
-            runs["raw command to bytes at printer (CUPS)"].append((time.monotonic() - start) * 1000)
+        for bus in (True, False):
+            bus_name = "session bus" if bus else "no session bus"
+            app = start_app(harness, server, dict(cups.env(), KAVRU_E2E_RECEIPT_PRINTER="driver"), bus)
+            try:
+                name = "driver path: window.print() to job accepted (%s)" % bus_name
+                runs[name] = []
+                for _ in range(args.runs):
+                    seen = len(pdf_printer.received)
+                    runs[name].append(server.eval(TIMED_PRINT, timeout=90, app=app))
+                    pdf = pdf_printer.wait(seen + 1, timeout=60)[-1]
+            finally:
+                app.cleanup()
+            for width in (80, 58):
+                env = dict(cups.env(), KAVRU_E2E_RECEIPT_PRINTER=raster_printer.address(),
+                           KAVRU_E2E_RECEIPT_WIDTH=str(width))
+                app = start_app(harness, server, env, bus)
+                try:
+                    name = "raster path %d mm: window.print() to last byte at printer (%s)" % (
+                        width, bus_name)
+                    runs[name] = []
+                    for _ in range(args.runs):
+                        seen = len(raster_printer.received)
+                        start = time.monotonic()
+                        server.eval(TIMED_PRINT, timeout=90, app=app)
+                        data = raster_printer.wait(seen + 1, timeout=60)[-1]
+                        runs[name].append((time.monotonic() - start) * 1000)
+                    strip_mm[width] = decode(data).height / 8
+                finally:
+                    app.cleanup()
         with tempfile.NamedTemporaryFile(suffix=".pdf") as f:
             f.write(pdf)
             f.flush()
+            lp_env = dict(os.environ, **cups.env())
+            accepted, at_printer = [], []
             for _ in range(args.runs):
-                seen = len(printer.received)
+                seen = len(pdf_printer.received)
                 start = time.monotonic()
-                subprocess.run(["lp", "-d", "receipts", "-o", "raw", f.name], check=True,
-                               env=dict(os.environ, **cups.env()), capture_output=True)
-                runs["lp of the same PDF to job accepted"].append((time.monotonic() - start) * 1000)
-                printer.wait(seen + 1, timeout=60)
-                runs["lp of the same PDF to bytes at printer"].append(
-                    (time.monotonic() - start) * 1000)
-        app.cleanup()
-        # The same raw command to a socket printer, where the promise settles
-        # once the printer has read everything.
-        env = dict(cups.env(), KAVRU_E2E_RECEIPT_PRINTER=socket_printer.address())
-        app = harness.App(program=harness.program_path("kavru-pos-e2e-receipt"), env=env).start()
-        server.wait_beacon("loaded")
-        runs["raw command to bytes at printer (socket)"] = [
-            server.eval("""const t = performance.now();
-                await window.__KAVRU_INTERNALS__.invoke('plugin:receipt|print_raw',
-                    new Uint8Array(2048).fill(0x41));
-                return performance.now() - t;""", app=app) for _ in range(args.runs)]
+                subprocess.run(["lp", "-d", "driver", f.name], check=True, env=lp_env,
+                               capture_output=True)
+                accepted.append((time.monotonic() - start) * 1000)
+                seen_raw = len(raster_printer.received)
+                start = time.monotonic()
+                subprocess.run(["lp", "-d", "raw", "-o", "raw", f.name], check=True, env=lp_env,
+                               capture_output=True)
+                raster_printer.wait(seen_raw + 1, timeout=60)
+                at_printer.append((time.monotonic() - start) * 1000)
+                pdf_printer.wait(seen + 1, timeout=60)
+            runs["lp of the same PDF to job accepted (driver queue)"] = accepted
+            runs["lp of the same PDF through a raw queue to last byte at printer"] = at_printer
     finally:
-        if app:
-            app.cleanup()
         server.stop()
-        printer.close()
-        socket_printer.close()
+        pdf_printer.close()
+        raster_printer.close()
         cups.cleanup()
-    report = {name: {"median_ms": round(statistics.median(values), 1),
-                     "runs_ms": [round(v, 1) for v in values]} for name, values in runs.items()}
+    report = {name: median_report(values) for name, values in runs.items()}
+    for width, length in strip_mm.items():
+        report["thermal printer feeding the %d mm strip (%.0f mm at %d mm/s)" % (
+            width, length, THERMAL_MM_PER_S)] = {"median_ms": round(length / THERMAL_MM_PER_S * 1000, 1)}
     text = json.dumps(report, indent=2)
     print(text)
     if args.output:

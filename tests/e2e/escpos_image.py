@@ -189,7 +189,8 @@ def main(argv):
     with open(argv[1], "rb") as received:
         raster = decode(received.read())
     raster.save_pgm(argv[2], scale=int(argv[3]) if len(argv) == 4 else 1)
-    print("%d x %d dots, bands %s, cut %s" % (raster.width, raster.height, raster.bands, raster.cut))
+    print("%d x %d dots, bands %s, cut %s"
+          % (raster.width, raster.height, raster.bands, raster.cut))
     return 0
 
 

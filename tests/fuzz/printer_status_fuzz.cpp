@@ -55,14 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rest.remove_prefix(answers.size());
 
   const PrinterStatus status = kavru::printing::parse_status_answers(answers);
-  require(status == kavru::printing::parse_status_answers(answers.substr(0, 3)), "bytes after the third are ignored");
+  require(status == kavru::printing::parse_status_answers(answers.substr(0, 3)),
+          "bytes after the third are ignored");
   require((status.drawer != Drawer::unknown) == is_status_byte(answers, 0),
           "the drawer comes from the first answer");
   require((status.cover != Cover::unknown) == is_status_byte(answers, 1),
           "the cover comes from the second answer");
-  require(status.paper == Paper::unknown ||
-              is_status_byte(answers, 2) || status.paper == Paper::out,
-          "the paper comes from the third answer, or the second's paper end");
+  require(
+      status.paper == Paper::unknown || is_status_byte(answers, 2) || status.paper == Paper::out,
+      "the paper comes from the third answer, or the second's paper end");
   require(status.online != Online::online || is_status_byte(answers, 0),
           "online comes from the first answer");
   check_words(status);
@@ -78,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(state != 5 || queue.online == Online::offline, "a stopped queue is offline");
   std::vector<std::string> reordered(reasons.rbegin(), reasons.rend());
   reordered.push_back("none");
-  require(kavru::printing::status_from_cups(state, reordered) == queue, "the reasons' order and none tell nothing");
+  require(kavru::printing::status_from_cups(state, reordered) == queue,
+          "the reasons' order and none tell nothing");
   check_words(queue);
   check_refusal(queue);
   return 0;

@@ -59,9 +59,9 @@ TEST(Halftone, NearBlackAndNearWhitePrintAsTheyAreWhateverSurroundsThem) {
   for (int y = 0; y < page.height; ++y) {
     for (int x = 0; x < page.width; ++x) {
       const int gray = page.pixels[y * page.width + x];
-      if (gray <= kInkAtMost) EXPECT_TRUE(black_at(image, x, y)) << x << "," << y << " " << gray;
-      if (gray >= kPaperAtLeast)
-        EXPECT_FALSE(black_at(image, x, y)) << x << "," << y << " " << gray;
+      if (gray <= kInkAtMost || gray >= kPaperAtLeast) {
+        EXPECT_EQ(black_at(image, x, y), gray <= kInkAtMost) << x << "," << y << " " << gray;
+      }
     }
   }
 }

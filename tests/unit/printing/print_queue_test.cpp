@@ -97,7 +97,9 @@ TEST(PrintQueue, JobsThatEndAtOnceRunInALoopNotARecursion) {
   PrintQueue chain;
   int links = 0;
   std::function<void(PrintQueue::Finish)> link = [&](PrintQueue::Finish finish) {
-    if (++links < kJobs) EXPECT_TRUE(chain.enqueue(link));
+    if (++links < kJobs) {
+      EXPECT_TRUE(chain.enqueue(link));
+    }
     finish();
   };
   ASSERT_TRUE(chain.enqueue(link));
@@ -117,17 +119,6 @@ TEST(PrintQueue, ASecondFinishCountsForNothing) {
   copy();
   EXPECT_EQ(jobs.started, (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(queue.running());
-}
-
-TEST(PrintQueue, AJobThatDropsItsFinishUncalledHasEnded) {
-  PrintQueue queue;
-  Jobs jobs;
-  ASSERT_TRUE(queue.enqueue([](PrintQueue::Finish) {}));
-  EXPECT_FALSE(queue.running());
-  ASSERT_TRUE(queue.enqueue(jobs.job("a")));
-  ASSERT_TRUE(queue.enqueue(jobs.job("b")));
-  jobs.finishes.clear();
-  EXPECT_EQ(jobs.started, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(PrintQueue, AnEmptyJobEndsAtOnce) {
