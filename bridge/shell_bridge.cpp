@@ -91,9 +91,9 @@ Result<void> ShellBridge::register_command_groups() {
       make_group_without_commands("path", path_group_script()),
       make_event_group(listeners_, std::move(run)),
       make_window_group(host_),
-      make_webview_group(host_, printer ? std::optional<SilentPrint>(
-                                              SilentPrint{*printer, receipt.width_mm})
-                                        : std::nullopt),
+      make_webview_group(
+          host_, printer ? std::optional<SilentPrint>(SilentPrint{*printer, receipt.width_mm})
+                         : std::nullopt),
       make_group_without_commands("app"),
       make_group_without_commands("resources"),
       make_group_without_commands("image"),

@@ -55,7 +55,8 @@ Result<PrinterAddress> parse_device(std::string_view text) {
   for (char c : rest) {
     bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                  c == '/' || c == '.' || c == '-' || c == '_';
-    if (!plain) return Error{"the printer device path has a character other than A-Z a-z 0-9 . - _ /"};
+    if (!plain)
+      return Error{"the printer device path has a character other than A-Z a-z 0-9 . - _ /"};
   }
   for (std::size_t start = 0; start <= rest.size();) {
     std::size_t end = rest.find('/', start);

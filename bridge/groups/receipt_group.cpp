@@ -66,11 +66,11 @@ class ReceiptGroup final : public CommandGroup {
       return Handled::yes;
     }
     if (command == "status") {
-      host_.printer_status(printer_, [reply = std::move(reply)](
-                                         Result<printing::PrinterStatus> status) {
-        reply(status ? BridgeReply::ok_json(status_json(*status).dump())
-                     : failure(status.error().message));
-      });
+      host_.printer_status(printer_,
+                           [reply = std::move(reply)](Result<printing::PrinterStatus> status) {
+                             reply(status ? BridgeReply::ok_json(status_json(*status).dump())
+                                          : failure(status.error().message));
+                           });
       return Handled::yes;
     }
     if (command == "open_drawer") {

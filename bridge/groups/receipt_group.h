@@ -29,8 +29,8 @@ std::unique_ptr<CommandGroup> make_receipt_group(WindowHost& host,
 nlohmann::json status_json(const printing::PrinterStatus& status);
 
 // Grants the receipt commands and the print command to the pages of the POS
-// application's origin in the main window's web view. Grants nothing in a build without a receipt printer;
-// the error when the printer address or the POS address cannot be used.
+// application's origin in the main window's web view. Grants nothing in a build without a receipt
+// printer; the error when the printer address or the POS address cannot be used.
 Result<void> add_receipt_grants(CapabilityTable& table, const AppConfig& config);
 
 }  // namespace kavru

@@ -88,8 +88,7 @@ Result<QueueInfo> read_queue(http_t* http, const std::string& queue) {
   }
   QueueInfo info;
   info.status = printing::status_from_cups(state_value, reasons);
-  ipp_attribute_t* model =
-      ippFindAttribute(response.get(), "printer-make-and-model", IPP_TAG_TEXT);
+  ipp_attribute_t* model = ippFindAttribute(response.get(), "printer-make-and-model", IPP_TAG_TEXT);
   const char* model_text = model ? ippGetString(model, 0, nullptr) : nullptr;
   if (model_text && model_text == kRawModel) info.driver = QueueInfo::Driver::none;
   return info;
@@ -112,10 +111,10 @@ Result<int> submit_job(const std::string& queue, std::string_view document, Form
   int job = cupsCreateJob(http->get(), queue.c_str(), "Kavru POS receipt", 0, nullptr);
   if (job == 0) return Error{"the print queue " + queue + " took no job (" + last_error() + ")"};
   const char* mime = format == Format::raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_PDF;
-  bool sent = cupsStartDocument(http->get(), queue.c_str(), job, "receipt", mime, 1) ==
-                  HTTP_STATUS_CONTINUE &&
-              cupsWriteRequestData(http->get(), document.data(), document.size()) ==
-                  HTTP_STATUS_CONTINUE;
+  bool sent =
+      cupsStartDocument(http->get(), queue.c_str(), job, "receipt", mime, 1) ==
+          HTTP_STATUS_CONTINUE &&
+      cupsWriteRequestData(http->get(), document.data(), document.size()) == HTTP_STATUS_CONTINUE;
   // Finished even when writing failed, so that the server's answer says why.
   ipp_status_t finished = cupsFinishDocument(http->get(), queue.c_str());
   if (!sent || !succeeded(finished)) {

@@ -27,8 +27,8 @@ enum class Format { raw, pdf };
 
 // Submits `document` as one job of `queue`, after checking the queue as
 // queue_info does; nothing is sent to a printer the server reports out of
-// paper or with its cover open (the error is that reason). The job's id once the server has accepted the whole
-// document; a job it did not take whole is cancelled.
+// paper or with its cover open (the error is that reason). The job's id once the server has
+// accepted the whole document; a job it did not take whole is cancelled.
 Result<int> submit_job(const std::string& queue, std::string_view document, Format format);
 
 // Cancels job `job` of `queue`, so that a job given up on never prints later.

@@ -87,8 +87,8 @@ void GtkWindowHost::run_print(PrintJob& job) {
 // The receipt is bound to the document the view shows as the page asks:
 // navigations wait while it is rendered, and the view is found only while
 // that document is still the one shown.
-void GtkWindowHost::print_receipt(std::string label, printing::PrinterAddress printer,
-                                  int width_mm, std::function<void(Result<void>)> done) {
+void GtkWindowHost::print_receipt(std::string label, printing::PrinterAddress printer, int width_mm,
+                                  std::function<void(Result<void>)> done) {
   MainWindow* window = find(label);
   if (!window) return done(Error{"window not found"});
   const std::uint64_t document = window->document();

@@ -82,7 +82,8 @@ Result<printing::GrayImage> render_pdf(std::string_view pdf, int dots) {
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < tile_rows; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
       std::uint8_t* out = image.pixels.data() + static_cast<std::size_t>(top + y) * dots;
       for (int x = 0; x < dots; ++x) {
         const std::uint32_t pixel = row[x];

@@ -70,8 +70,8 @@ class RenderJob {
           auto* timed_out = static_cast<RenderJob*>(data);
           timed_out->timeout_ = 0;
           at_boundary("the receipt's time-out", [&] {
-            timed_out->settle(Error{"the receipt was not ready within " +
-                                    std::to_string(kRenderSeconds) + " s"});
+            timed_out->settle(
+                Error{"the receipt was not ready within " + std::to_string(kRenderSeconds) + " s"});
           });
           return G_SOURCE_REMOVE;
         },

@@ -86,8 +86,8 @@ ReceiptSpooler::ReceiptSpooler() = default;
 ReceiptSpooler::~ReceiptSpooler() { *alive_ = false; }
 
 ReceiptSpooler::Printer& ReceiptSpooler::printer(const PrinterAddress& address) {
-  std::string key = std::to_string(static_cast<int>(address.kind)) + " " +
-                    printing::describe(address);
+  std::string key =
+      std::to_string(static_cast<int>(address.kind)) + " " + printing::describe(address);
   auto& found = printers_[key];
   if (!found) {
     found = std::make_unique<Printer>();
@@ -153,9 +153,8 @@ void ReceiptSpooler::render(std::shared_ptr<PageJob> job, printing::PrintQueue::
                   if (alive.expired()) return;
                   if (!info) return settle(info.error());
                   job->printer->driver = info->driver;
-                  job->form = info->driver == cups::QueueInfo::Driver::none
-                                  ? PageForm::raster
-                                  : PageForm::document;
+                  job->form = info->driver == cups::QueueInfo::Driver::none ? PageForm::raster
+                                                                            : PageForm::document;
                   start();
                 });
 }
@@ -175,8 +174,8 @@ void ReceiptSpooler::send_page(std::shared_ptr<PageJob> job, printing::PrintQueu
   const StatusCheck check = printer->answers_status ? StatusCheck::ask : StatusCheck::skip;
   std::weak_ptr<bool> alive = alive_;
   run_on_worker(
-      [address = printer->address, form = job->form, width_mm = job->width_mm,
-       pdf = std::move(pdf), check]() -> Result<DirectSend> {
+      [address = printer->address, form = job->form, width_mm = job->width_mm, pdf = std::move(pdf),
+       check]() -> Result<DirectSend> {
         if (form == PageForm::document) {
           auto sent = cups::submit_job(address.queue, pdf, cups::Format::pdf);
           if (!sent) return sent.error();
@@ -203,17 +202,15 @@ void ReceiptSpooler::send_bytes(PrinterAddress address, std::string bytes,
   auto placed = line.queue.enqueue([&line, bytes = std::move(bytes), shared_done,
                                     alive](printing::PrintQueue::Finish finish) mutable {
     const StatusCheck check = line.answers_status ? StatusCheck::ask : StatusCheck::skip;
-    run_on_worker(
-        [address = line.address, bytes = std::move(bytes), check] {
-          return send_raw(address, bytes, check);
-        },
-        [&line, shared_done, finish, check, alive](Result<DirectSend> sent) {
-          if (!alive.expired() && sent && check == StatusCheck::ask) {
-            line.answers_status = answered(sent->status);
-          }
-          (*shared_done)(sent ? Result<void>() : Result<void>(sent.error()));
-          finish();
-        });
+    run_on_worker([address = line.address, bytes = std::move(bytes),
+                   check] { return send_raw(address, bytes, check); },
+                  [&line, shared_done, finish, check, alive](Result<DirectSend> sent) {
+                    if (!alive.expired() && sent && check == StatusCheck::ask) {
+                      line.answers_status = answered(sent->status);
+                    }
+                    (*shared_done)(sent ? Result<void>() : Result<void>(sent.error()));
+                    finish();
+                  });
   });
   if (!placed) (*shared_done)(placed.error());
 }
@@ -224,28 +221,27 @@ void ReceiptSpooler::status(PrinterAddress address,
   auto shared_done =
       std::make_shared<std::function<void(Result<printing::PrinterStatus>)>>(std::move(done));
   std::weak_ptr<bool> alive = alive_;
-  auto placed =
-      line.queue.enqueue([&line, shared_done, alive](printing::PrintQueue::Finish finish) {
-        run_on_worker(
-            [address = line.address]() -> Result<printing::PrinterStatus> {
-              if (address.kind == PrinterAddress::Kind::cups_queue) {
-                auto info = cups::queue_info(address.queue);
-                if (!info) return info.error();
-                return info->status;
-              }
-              auto asked = send_raw(address, {}, StatusCheck::only);
-              if (!asked) return asked.error();
-              return asked->status;
-            },
-            [&line, shared_done, finish, alive](Result<printing::PrinterStatus> status) {
-              if (!alive.expired() && status &&
-                  line.address.kind != PrinterAddress::Kind::cups_queue) {
-                line.answers_status = answered(*status);
-              }
-              (*shared_done)(std::move(status));
-              finish();
-            });
-      });
+  auto placed = line.queue.enqueue([&line, shared_done,
+                                    alive](printing::PrintQueue::Finish finish) {
+    run_on_worker(
+        [address = line.address]() -> Result<printing::PrinterStatus> {
+          if (address.kind == PrinterAddress::Kind::cups_queue) {
+            auto info = cups::queue_info(address.queue);
+            if (!info) return info.error();
+            return info->status;
+          }
+          auto asked = send_raw(address, {}, StatusCheck::only);
+          if (!asked) return asked.error();
+          return asked->status;
+        },
+        [&line, shared_done, finish, alive](Result<printing::PrinterStatus> status) {
+          if (!alive.expired() && status && line.address.kind != PrinterAddress::Kind::cups_queue) {
+            line.answers_status = answered(*status);
+          }
+          (*shared_done)(std::move(status));
+          finish();
+        });
+  });
   if (!placed) (*shared_done)(placed.error());
 }
 

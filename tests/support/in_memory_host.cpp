@@ -50,18 +50,18 @@ std::string kind_word(const printing::PrinterAddress& printer) {
 
 }  // namespace
 
-void InMemoryHost::print_receipt(std::string label, printing::PrinterAddress printer,
-                                 int width_mm, std::function<void(Result<void>)> done) {
-  sends.push_back({"receipt " + label + " " + printing::describe(printer) + " " +
-                       std::to_string(width_mm),
-                   {},
-                   std::move(done)});
+void InMemoryHost::print_receipt(std::string label, printing::PrinterAddress printer, int width_mm,
+                                 std::function<void(Result<void>)> done) {
+  sends.push_back(
+      {"receipt " + label + " " + printing::describe(printer) + " " + std::to_string(width_mm),
+       {},
+       std::move(done)});
 }
 
 void InMemoryHost::send_to_printer(printing::PrinterAddress printer, std::string bytes,
                                    std::function<void(Result<void>)> done) {
-  sends.push_back({kind_word(printer) + printing::describe(printer), std::move(bytes),
-                   std::move(done)});
+  sends.push_back(
+      {kind_word(printer) + printing::describe(printer), std::move(bytes), std::move(done)});
 }
 
 void InMemoryHost::printer_status(printing::PrinterAddress printer,

@@ -22,7 +22,8 @@ TEST(PrinterAddress, ReadsQueuesSocketsAndDevices) {
       {"socket://[fe80::1]:9100", {Kind::socket, "", "fe80::1", 9100}, "[fe80::1]:9100"},
       {"/dev/usb/lp0", {Kind::device, "", "", 0, "/dev/usb/lp0"}, "/dev/usb/lp0"},
       {"/dev/pts/7", {Kind::device, "", "", 0, "/dev/pts/7"}, "/dev/pts/7"},
-      {"/dev/receipt-printer_1.0", {Kind::device, "", "", 0, "/dev/receipt-printer_1.0"},
+      {"/dev/receipt-printer_1.0",
+       {Kind::device, "", "", 0, "/dev/receipt-printer_1.0"},
        "/dev/receipt-printer_1.0"},
   };
   for (const auto& c : cases) {
@@ -34,12 +35,30 @@ TEST(PrinterAddress, ReadsQueuesSocketsAndDevices) {
 }
 
 TEST(PrinterAddress, RefusesWhatCupsOrTcpCannotUse) {
-  for (const char* text : {"", "two words", "a/b", "a#b", "tab\there", "socket://", "socket://host",
-                           "socket://host:", "socket://:9100", "socket://host:0",
-                           "socket://host:65536", "socket://host:91x0", "socket://fe80::1:9100",
-                           "socket://ho st:9100", "socket://host/path:9100", "/dev/", "/dev/usb/",
-                           "/dev/../etc/passwd", "/dev/usb/../../etc/shadow", "/dev/./lp0",
-                           "/dev//lp0", "/dev/usb/lp0 ; rm", "/dev/usb/lp\n0", "/dev/$HOME"}) {
+  for (const char* text : {"",
+                           "two words",
+                           "a/b",
+                           "a#b",
+                           "tab\there",
+                           "socket://",
+                           "socket://host",
+                           "socket://host:",
+                           "socket://:9100",
+                           "socket://host:0",
+                           "socket://host:65536",
+                           "socket://host:91x0",
+                           "socket://fe80::1:9100",
+                           "socket://ho st:9100",
+                           "socket://host/path:9100",
+                           "/dev/",
+                           "/dev/usb/",
+                           "/dev/../etc/passwd",
+                           "/dev/usb/../../etc/shadow",
+                           "/dev/./lp0",
+                           "/dev//lp0",
+                           "/dev/usb/lp0 ; rm",
+                           "/dev/usb/lp\n0",
+                           "/dev/$HOME"}) {
     EXPECT_FALSE(parse_printer_address(text)) << text;
   }
   EXPECT_FALSE(parse_printer_address(std::string(128, 'q')));
