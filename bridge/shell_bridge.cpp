@@ -5,6 +5,7 @@
 #include "bridge/channel_message.h"
 #include "bridge/groups/receipt_group.h"
 #include "bridge/groups/window_groups.h"
+#include "common/constant_time.h"
 #include "page_scripts/bridge_names.h"
 #include "page_scripts/page_scripts.h"
 #include "url/origin.h"
@@ -135,6 +136,10 @@ void ShellBridge::receive_channel_message(std::string_view label, std::string_vi
                      error = request.error_id](BridgeReply outcome) {
     host_.run_script(label, channel_reply_script(callback, error, outcome));
   };
+  if (constant_time_equals(request.invoke_key, settings_.invoke_key) &&
+      resends_.joined(label, request, reply)) {
+    return;
+  }
   admit(label, std::move(request), std::move(reply));
 }
 
@@ -150,10 +155,14 @@ void ShellBridge::receive_endpoint_request(std::string_view label, BridgeHttpReq
   ReplySink reply = [answer = std::move(answer)](BridgeReply outcome) {
     answer(response_for_reply(outcome));
   };
+  if (constant_time_equals(request.invoke_key, settings_.invoke_key)) {
+    reply = resends_.taken(label, request, std::move(reply));
+  }
   admit(label, std::move(request), std::move(reply));
 }
 
 void ShellBridge::document_started(std::string_view label) {
+  resends_.document_started(label);
   const std::size_t dropped = listeners_->remove_webview(label);
   if (settings_.observer) {
     settings_.observer("document-started", {{"label", label}, {"listeners_dropped", dropped}});

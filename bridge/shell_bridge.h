@@ -18,6 +18,7 @@
 #include "bridge/groups/channel_group.h"
 #include "bridge/groups/command_groups.h"
 #include "bridge/groups/event_group.h"
+#include "bridge/resend_guard.h"
 #include "bridge/test_observer.h"
 #include "bridge/window_host.h"
 #include "common/result.h"
@@ -94,6 +95,7 @@ class ShellBridge {
   std::shared_ptr<EventListeners> listeners_ = std::make_shared<EventListeners>();
   std::mutex windows_mutex_;
   std::map<std::string, std::unique_ptr<WindowState>> windows_;
+  ResendGuard resends_;
 };
 
 }  // namespace kavru

@@ -25,10 +25,10 @@ void run_on_worker(std::function<void()> work, std::function<void(bool)> done) {
         // The worker may still hold its reference to the task when this runs,
         // and drop it after: whatever the task data owns is taken out here,
         // so that it is freed on this thread and never on the worker's.
-        GTask* task = G_TASK(result);
-        auto* finished = static_cast<WorkerJob*>(g_task_get_task_data(task));
+        GTask* finished_task = G_TASK(result);
+        auto* finished = static_cast<WorkerJob*>(g_task_get_task_data(finished_task));
         WorkerJob owned = std::move(*finished);
-        g_task_set_task_data(task, nullptr, nullptr);
+        g_task_set_task_data(finished_task, nullptr, nullptr);
         at_boundary("a worker's result", [&] { owned.done(owned.worked); });
       },
       nullptr));
