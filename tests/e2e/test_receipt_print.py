@@ -342,11 +342,17 @@ class ChannelSender(unittest.TestCase):
         till.server.route("/other", receipt_page(3, "other"), headers=CHANNEL_ONLY)
         till.server.eval("setTimeout(() => { location.href = %r; }, 0); return 1" % other)
         self.assertEqual(till.server.wait_beacon("loaded")["href"], other)
-        outcome = till.server.eval("""
+        # The outcome goes out as a beacon, which the navigation under way
+        # does not cancel.
+        till.server.eval("""setTimeout(() => {
             location.href = %r;
-            try { return ['ok', await window.__KAVRU_INTERNALS__.invoke('plugin:receipt|open_drawer')]; }
-            catch (e) { return ['error', e]; }""" % start_navigation(till.server.port))
-        self.assertEqual(outcome, ["error", "Command plugin:receipt|open_drawer not allowed by ACL"])
+            const send = (o) => navigator.sendBeacon('/beacon/outcome', JSON.stringify(o));
+            window.__KAVRU_INTERNALS__.invoke('plugin:receipt|open_drawer')
+              .then((v) => send(['ok', v]), (e) => send(['error', String(e)]));
+          }, 0);
+          return 1;""" % start_navigation(till.server.port))
+        self.assertEqual(till.server.wait_beacon("outcome"),
+                         ["error", "Command plugin:receipt|open_drawer not allowed by ACL"])
         release.set()
         self.assertEqual(printer.received, [])
 
