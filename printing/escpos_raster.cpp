@@ -37,6 +37,10 @@ int roll_dots(int width_mm) {
   return static_cast<int>(std::clamp<long long>(dots, 8, 8LL * kWidestRowBytes));
 }
 
+double print_width_mm(int width_mm) {
+  return static_cast<double>(roll_dots(width_mm)) / kDotsPerMm;
+}
+
 std::string raster_receipt(const BitImage& image, Cut cut) {
   const auto row_bytes = static_cast<std::size_t>(image.row_bytes());
   if (row_bytes == 0 || image.height <= 0 ||

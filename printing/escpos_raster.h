@@ -14,6 +14,10 @@ namespace kavru::printing {
 // margin on each side: (width_mm - 8) * 8 dots, at least 8.
 int roll_dots(int width_mm);
 
+// The width those dots cover, in mm: what a page is laid out on to be drawn
+// dot for dot across the head.
+double print_width_mm(int width_mm);
+
 // The rows of one GS v 0 band. A printer that gathers a whole command before
 // printing it must have room for it: 128 rows are 9 KiB at 576 dots and
 // 6 KiB at 384, and keep yH at 0 for firmware that reads only yL.

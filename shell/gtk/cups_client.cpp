@@ -127,14 +127,4 @@ Result<int> submit_job(const std::string& queue, std::string_view document, Form
   return job;
 }
 
-Result<void> cancel_job(const std::string& queue, int job) {
-  auto http = connect();
-  if (!http) return http.error();
-  if (!succeeded(cupsCancelJob2(http->get(), queue.c_str(), job, 0))) {
-    return Error{"the print server did not cancel job " + std::to_string(job) + " (" +
-                 last_error() + ")"};
-  }
-  return {};
-}
-
 }  // namespace kavru::gtk::cups

@@ -31,7 +31,4 @@ enum class Format { raw, pdf };
 // accepted the whole document; a job it did not take whole is cancelled.
 Result<int> submit_job(const std::string& queue, std::string_view document, Format format);
 
-// Cancels job `job` of `queue`, so that a job given up on never prints later.
-Result<void> cancel_job(const std::string& queue, int job);
-
 }  // namespace kavru::gtk::cups

@@ -35,19 +35,6 @@ Error failure(const std::string& path, std::string_view step, std::string why) {
   return Error{"the receipt printer at " + path + " " + std::string(step) + " (" + why + ")"};
 }
 
-// Waits for `events` on `fd` until `deadline`; false on time-out or error.
-bool wait_for(int fd, short events, std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd watched{fd, events, 0};
-    int ready = poll(&watched, 1, static_cast<int>(left.count()));
-    if (ready > 0) return (watched.revents & events) != 0;
-    if (ready < 0 && errno != EINTR) return false;
-  }
-}
-
 Result<void> write_all(int fd, const std::string& path, std::string_view bytes) {
   auto deadline = std::chrono::steady_clock::now() + kWriteTimeout;
   while (!bytes.empty()) {
@@ -68,21 +55,6 @@ Result<void> write_all(int fd, const std::string& path, std::string_view bytes) 
     }
   }
   return {};
-}
-
-std::string read_status_answers(int fd) {
-  std::string answers;
-  const auto deadline = std::chrono::steady_clock::now() + kStatusWait;
-  while (answers.size() < 3 && wait_for(fd, POLLIN, deadline)) {
-    char byte[3];
-    ssize_t got = read(fd, byte, 3 - answers.size());
-    if (got > 0) {
-      answers.append(byte, static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-      break;
-    }
-  }
-  return answers;
 }
 
 }  // namespace

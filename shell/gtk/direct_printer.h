@@ -2,6 +2,7 @@
 // What the receipt printers reached without a print server have in common:
 // they take ESC/POS as it is and answer its real-time status queries.
 #include <chrono>
+#include <string>
 #include <string_view>
 
 #include "printing/printer_status.h"
@@ -22,5 +23,12 @@ inline constexpr std::chrono::milliseconds kStatusWait{1000};
 struct DirectSend {
   printing::PrinterStatus status;
 };
+
+// Waits for `events` on `fd` until `deadline`; false on time-out or error.
+bool wait_for(int fd, short events, std::chrono::steady_clock::time_point deadline);
+
+// The answers to the status queries just sent on `fd`, as many as came
+// within kStatusWait.
+std::string read_status_answers(int fd);
 
 }  // namespace kavru::gtk

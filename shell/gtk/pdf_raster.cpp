@@ -34,7 +34,8 @@ struct FontOptionsRelease {
 
 Result<printing::GrayImage> render_pdf(std::string_view pdf, int dots) {
   if (dots <= 0) return Error{"the printer has no width"};
-  GBytesPtr bytes(g_bytes_new(pdf.data(), pdf.size()));
+  // `pdf` outlives these bytes and the document, which are released first.
+  GBytesPtr bytes(g_bytes_new_static(pdf.data(), pdf.size()));
   GError* raw_error = nullptr;
   auto document = GObjectPtr<PopplerDocument>::adopt(
       poppler_document_new_from_bytes(bytes.get(), nullptr, &raw_error));

@@ -128,7 +128,7 @@ class RenderJob {
         std::unique_ptr<GtkPaperSize, GLibRelease<gtk_paper_size_free>>(gtk_paper_size_new_custom(
             "kavru-receipt", "Receipt", paper.width_mm, paper.height_mm, GTK_UNIT_MM));
     auto setup = GObjectPtr<GtkPageSetup>::adopt(gtk_page_setup_new());
-    gtk_page_setup_set_paper_size_and_default_margins(setup.get(), size.get());
+    gtk_page_setup_set_paper_size(setup.get(), size.get());
     set_zero_margins(setup.get());
     gtk_page_setup_set_orientation(setup.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
     auto settings = GObjectPtr<GtkPrintSettings>::adopt(gtk_print_settings_new());

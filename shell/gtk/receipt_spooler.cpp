@@ -19,8 +19,6 @@ using printing::PrinterAddress;
 // White paper kept below the last printed row, so that the cut does not
 // graze it.
 constexpr int kBottomMarginRows = 16;
-// A thermal head's resolution: 203 dpi.
-constexpr double kDotsPerMm = 8.0;
 
 // What a printer is sent a page as.
 enum class PageForm { document, raster };
@@ -51,10 +49,8 @@ Result<DirectSend> send_raw(const PrinterAddress& printer, std::string_view byte
   return Error{"internal error"};
 }
 
-bool answered(const printing::PrinterStatus& status) {
-  return status.online != printing::Online::unknown || status.paper != printing::Paper::unknown ||
-         status.cover != printing::Cover::unknown || status.drawer != printing::Drawer::unknown;
-}
+// Whether the printer answered the status queries at all.
+bool answered(const printing::PrinterStatus& status) { return status != printing::PrinterStatus{}; }
 
 }  // namespace
 
@@ -132,9 +128,8 @@ void ReceiptSpooler::render(std::shared_ptr<PageJob> job, printing::PrintQueue::
   auto start = [job, settle] {
     // A printer with a driver gets the page at the roll's width, its margins
     // the driver's; one without gets it at the width the head prints.
-    double width = job->form == PageForm::document
-                       ? job->width_mm
-                       : printing::roll_dots(job->width_mm) / kDotsPerMm;
+    double width =
+        job->form == PageForm::document ? job->width_mm : printing::print_width_mm(job->width_mm);
     render_receipt(job->view, width, settle);
   };
   const PrinterAddress& address = job->printer->address;
@@ -170,12 +165,10 @@ void ReceiptSpooler::send_page(std::shared_ptr<PageJob> job, printing::PrintQueu
   }
   std::string pdf = std::move(**job->rendered);
   job->rendered.reset();
-  Printer* printer = job->printer;
-  const StatusCheck check = printer->answers_status ? StatusCheck::ask : StatusCheck::skip;
-  std::weak_ptr<bool> alive = alive_;
-  run_on_worker(
-      [address = printer->address, form = job->form, width_mm = job->width_mm, pdf = std::move(pdf),
-       check]() -> Result<DirectSend> {
+  send(
+      *job->printer,
+      [address = job->printer->address, form = job->form, width_mm = job->width_mm,
+       pdf = std::move(pdf)](StatusCheck check) -> Result<DirectSend> {
         if (form == PageForm::document) {
           auto sent = cups::submit_job(address.queue, pdf, cups::Format::pdf);
           if (!sent) return sent.error();
@@ -185,34 +178,40 @@ void ReceiptSpooler::send_page(std::shared_ptr<PageJob> job, printing::PrintQueu
         if (!raster) return raster.error();
         return send_raw(address, *raster, check);
       },
-      [job, printer, finish, check, alive](Result<DirectSend> sent) {
-        if (!alive.expired() && sent && check == StatusCheck::ask) {
-          printer->answers_status = answered(sent->status);
-        }
-        job->done(sent ? Result<void>() : Result<void>(sent.error()));
-        finish();
-      });
+      job->done, std::move(finish));
 }
 
 void ReceiptSpooler::send_bytes(PrinterAddress address, std::string bytes,
                                 std::function<void(Result<void>)> done) {
   Printer& line = printer(address);
-  auto shared_done = std::make_shared<std::function<void(Result<void>)>>(std::move(done));
+  auto placed = line.queue.enqueue(
+      [this, &line, bytes = std::move(bytes), done](printing::PrintQueue::Finish finish) {
+        send(
+            line,
+            [address = line.address, bytes](StatusCheck check) {
+              return send_raw(address, bytes, check);
+            },
+            done, std::move(finish));
+      });
+  if (!placed) done(placed.error());
+}
+
+// On a worker: `work` with the status check the printer is known to take.
+// What it learnt of the printer's answers is kept for the next job.
+void ReceiptSpooler::send(Printer& line, std::function<Result<DirectSend>(StatusCheck)> work,
+                          std::function<void(Result<void>)> done,
+                          printing::PrintQueue::Finish finish) {
+  const StatusCheck check = line.answers_status ? StatusCheck::ask : StatusCheck::skip;
   std::weak_ptr<bool> alive = alive_;
-  auto placed = line.queue.enqueue([&line, bytes = std::move(bytes), shared_done,
-                                    alive](printing::PrintQueue::Finish finish) mutable {
-    const StatusCheck check = line.answers_status ? StatusCheck::ask : StatusCheck::skip;
-    run_on_worker([address = line.address, bytes = std::move(bytes),
-                   check] { return send_raw(address, bytes, check); },
-                  [&line, shared_done, finish, check, alive](Result<DirectSend> sent) {
-                    if (!alive.expired() && sent && check == StatusCheck::ask) {
-                      line.answers_status = answered(sent->status);
-                    }
-                    (*shared_done)(sent ? Result<void>() : Result<void>(sent.error()));
-                    finish();
-                  });
-  });
-  if (!placed) (*shared_done)(placed.error());
+  run_on_worker([work = std::move(work), check] { return work(check); },
+                [&line, done = std::move(done), finish = std::move(finish), check,
+                 alive](Result<DirectSend> sent) {
+                  if (!alive.expired() && sent && check == StatusCheck::ask) {
+                    line.answers_status = answered(sent->status);
+                  }
+                  done(sent ? Result<void>() : Result<void>(sent.error()));
+                  finish();
+                });
 }
 
 void ReceiptSpooler::status(PrinterAddress address,

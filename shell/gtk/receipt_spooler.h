@@ -14,6 +14,7 @@
 #include "printing/print_queue.h"
 #include "printing/printer_address.h"
 #include "printing/printer_status.h"
+#include "shell/gtk/direct_printer.h"
 #include "shell/gtk/navigation_gate.h"
 #include "shell/gtk/receipt_render.h"
 
@@ -48,6 +49,8 @@ class ReceiptSpooler {
   Printer& printer(const printing::PrinterAddress& address);
   void render(std::shared_ptr<PageJob> job, printing::PrintQueue::Finish finish);
   void send_page(std::shared_ptr<PageJob> job, printing::PrintQueue::Finish finish);
+  void send(Printer& line, std::function<Result<DirectSend>(StatusCheck)> work,
+            std::function<void(Result<void>)> done, printing::PrintQueue::Finish finish);
 
   std::map<std::string, std::unique_ptr<Printer>> printers_;
   // Renders run one at a time: the engine prints one document of a view at

@@ -28,31 +28,6 @@ Error failure(std::string_view step, const std::string& where, const GErrorPtr& 
   return Error{"the receipt printer at " + where + " " + std::string(step) + " (" + why + ")"};
 }
 
-// The answers to the status queries, as many as came within kStatusWait.
-std::string read_status_answers(GSocket* socket) {
-  std::string answers;
-  const auto deadline = std::chrono::steady_clock::now() + kStatusWait;
-  const std::size_t expected = 3;
-  while (answers.size() < expected) {
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    GError* raw_error = nullptr;
-    if (!g_socket_condition_timed_wait(socket, G_IO_IN, left.count(), nullptr, &raw_error)) {
-      GErrorPtr ignored(raw_error);
-      break;
-    }
-    char byte[8];
-    gssize got = g_socket_receive(socket, byte, expected - answers.size(), nullptr, &raw_error);
-    if (got <= 0) {
-      GErrorPtr ignored(raw_error);
-      break;
-    }
-    answers.append(byte, static_cast<std::size_t>(got));
-  }
-  return answers;
-}
-
 // Whether every byte written has been acknowledged by the printer's end.
 bool send_queue_empty(GSocket* socket) {
   int unsent = 0;
@@ -84,7 +59,7 @@ Result<DirectSend> send_over_socket(const std::string& host, std::uint16_t port,
       error.reset(raw_error);
       return failure("did not take the data", where, error);
     }
-    sent.status = printing::parse_status_answers(read_status_answers(socket));
+    sent.status = printing::parse_status_answers(read_status_answers(g_socket_get_fd(socket)));
     if (auto refused = printing::refusal(sent.status); refused && check == StatusCheck::ask) {
       return Error{*refused};
     }

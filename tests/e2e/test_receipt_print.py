@@ -203,12 +203,16 @@ class TheDocumentThatAsked(unittest.TestCase):
         _, text = read_receipt(first)
         self.assertIn("sale A", text)
         self.assertNotIn("sale B", text)
-        # Nothing else was printed: bytes sent after it arrive next.
-        if next_url.startswith("http://127.0.0.1"):
-            self.assertEqual(till.invoke("'plugin:receipt|print_raw', new Uint8Array([0x41])"),
-                             ["ok", None])
-            self.assertEqual(printer.wait(2)[1], b"A")
-        self.assertEqual(len(printer.received), 1 if not next_url.startswith("http://127") else 2)
+        # Nothing else was printed: bytes the POS page sends after it arrive
+        # next. Another origin's page cannot send them; the till goes back.
+        pos = "http://127.0.0.1:%d/" % till.server.port
+        if not next_url.startswith(pos):
+            till.server.eval("setTimeout(() => { location.href = %r; }, 0); return 1" % pos)
+            self.assertEqual(till.server.wait_beacon("loaded", timeout=30)["href"], pos)
+        self.assertEqual(till.invoke("'plugin:receipt|print_raw', new Uint8Array([0x41])"),
+                         ["ok", None])
+        self.assertEqual(printer.wait(2)[1], b"A")
+        self.assertEqual(len(printer.received), 2)
 
     def test_then_a_page_of_the_same_origin(self):
         self.print_then_leave("http://127.0.0.1:%d/next")
@@ -279,14 +283,21 @@ class PrinterStatus(unittest.TestCase):
         self.assertTrue(is_whole_receipt(printer.wait(1)[0]))
 
 
+# The frame answers once its print() calls have returned: a dialog would
+# hold them (and the answer) until it closed.
 FRAME_PRINT = """
     const frame = document.createElement('iframe');
     frame.src = %r;
     await new Promise((r) => { frame.onload = r; document.body.append(frame); });
+    const answered = new Promise((r) => addEventListener('message', (e) => {
+      if (e.source === frame.contentWindow) r(e.data);
+    }));
     frame.contentWindow.postMessage('print', '*');
-    return true;"""
+    return await answered;"""
 FRAME_PAGE = """<!doctype html><p>inner</p>
-<script>addEventListener('message', () => { print(); print(); });</script>"""
+<script>addEventListener('message', (e) => {
+  print(); print(); e.source.postMessage('printed', '*');
+});</script>"""
 
 
 class NoPrintDialog(unittest.TestCase):
@@ -296,7 +307,7 @@ class NoPrintDialog(unittest.TestCase):
     def frames_print(self, till):
         till.server.route("/inner.html", FRAME_PAGE)
         for address in ["/inner.html", "http://localhost:%d/inner.html" % till.server.port]:
-            self.assertTrue(till.server.eval(FRAME_PRINT % address))
+            self.assertEqual(till.server.eval(FRAME_PRINT % address), "printed")
 
     def test_in_a_receipt_build(self):
         printer = socket_printer(self, status=STATUS_FINE)

@@ -60,6 +60,9 @@ TEST(EscposRaster, RollDotsFollowTheHead) {
     EXPECT_EQ(roll_dots(c.width_mm), c.dots) << c.width_mm;
     EXPECT_EQ(roll_dots(c.width_mm) % 8, 0);
   }
+  // A page laid out this wide is drawn one dot per dot.
+  EXPECT_DOUBLE_EQ(print_width_mm(80), 72.0);
+  EXPECT_DOUBLE_EQ(print_width_mm(58), 48.0);
 }
 
 TEST(EscposRaster, OneDotReceipt) {
