@@ -258,6 +258,16 @@ class PosServer:
             raise RuntimeError("page script failed: %s" % result["error"])
         return result.get("value")
 
+    def after_reply(self, statements, timeout=15, app=None):
+        """Runs `statements` in the page once this call's answer has reached
+        the server: leaving the page sooner would cut the answer off."""
+        self.eval("window.__harnessAfterReply = () => { %s }; return 1" % statements,
+                  timeout=timeout, app=app)
+
+    def navigate(self, address, timeout=15, app=None):
+        """Sends the page to `address` once this call's answer has arrived."""
+        self.after_reply("location.href = %s;" % json.dumps(address), timeout=timeout, app=app)
+
 
 class TestHooksMissing(RuntimeError):
     """A test program started without its test hooks: it would show the real

@@ -223,8 +223,7 @@ class BridgeBlockedEndpoint(unittest.TestCase):
                 self.assertEqual(posted, [("channel", "plugin:webview|print", True),
                                           ("channel", "greet", True)])
                 # A new document tries the bridge endpoint again.
-                # Leave time for the result of this script to reach the test first.
-                server.eval("setTimeout(() => location.replace('/bridge/reload.html'), 1000)")
+                server.after_reply("location.replace('/bridge/reload.html');")
                 self.assertEqual(server.wait_beacon("reloaded"),
                                  {"refused": 1, "result": "Command plugin:webview|print not allowed by ACL"})
 

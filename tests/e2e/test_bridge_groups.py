@@ -66,8 +66,7 @@ class GrantedCommandGroups(UnderAWindowManager, unittest.TestCase):
         self.assertEqual(result["registered"], [str(result["id"])])
 
     def reload(self):
-        # Later than the answer to this script, which the reload would cut off.
-        self.server.eval("setTimeout(() => location.reload(), 1000); return 0")
+        self.server.after_reply("location.reload();")
         self.server.wait_beacon("loaded")
 
     def test_a_new_page_drops_the_old_pages_listeners(self):

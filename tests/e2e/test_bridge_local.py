@@ -10,7 +10,7 @@ class BridgeLocalPage(unittest.TestCase):
     def test_local_page_gets_not_found_for_its_own_commands_and_acl_for_groups(self):
         with PosServer() as server, App() as app:
             server.wait_beacon("loaded")
-            server.eval("setTimeout(() => { location.href = %r; }, 50); return true" % LOCAL_ROOT)
+            server.navigate(LOCAL_ROOT)
             line = wait_probe(app, lambda l: l["event"] == "bridge" and l["uri"] == LOCAL_ROOT,
                               what="bridge answers on the local page")
             bridge = line["bridge"]

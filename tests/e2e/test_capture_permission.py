@@ -44,7 +44,7 @@ class CapturePermission(unittest.TestCase):
 
             # The same server under another host name is another origin.
             other = "http://localhost:%d/" % server.port
-            server.eval("setTimeout(() => { location.href = %r; }, 50); return true" % other)
+            server.navigate(other)
             self.assertEqual(server.wait_beacon("loaded")["href"], other)
             self.assertEqual(page(server, CAPTURE), ["refused", "NotAllowedError"])
 

@@ -40,8 +40,7 @@ class LifecycleTest(unittest.TestCase):
 
     def close_from_the_page(self, app):
         # Once the answer has gone: a page that asks to close stops its loads.
-        self.server.eval("setTimeout(() => { window.close(); window.closeAsked = true; }, 100); "
-                         "return 0", app=app)
+        self.server.after_reply("window.close(); window.closeAsked = true;", app=app)
         self.assertTrue(wait_for(lambda: self.server.eval("return !!window.closeAsked",
                                                           app=app)))
 
@@ -52,8 +51,7 @@ class LifecycleTest(unittest.TestCase):
         self.assert_still_open(app)
         # Replacing the page keeps the history at one entry: the engine still
         # lets a page so loaded ask to close.
-        self.server.eval("setTimeout(() => location.replace('/shell/other.html'), 50); "
-                         "return 0", app=app)
+        self.server.after_reply("location.replace('/shell/other.html');", app=app)
         self.assertTrue(self.server.wait_beacon("loaded")["href"].endswith("/shell/other.html"))
         self.close_from_the_page(app)
         self.assert_still_open(app)

@@ -95,14 +95,9 @@ def shows_offline_page(image):
 LOCAL_ROOT = "kavru://localhost/"
 
 
-def navigate(server, address):
-    # Leaves the page after its answer has reached the test server.
-    server.eval('setTimeout(() => { location.href = "%s"; }, 500); return true' % address)
-
-
 def open_local_origin(server):
     server.wait_beacon("loaded")
-    navigate(server, LOCAL_ROOT)
+    server.navigate(LOCAL_ROOT)
 
 
 class LocalStartPage(unittest.TestCase):
@@ -216,7 +211,7 @@ class FocusOutlineControl(unittest.TestCase):
             page = server.eval('return await (await fetch("kavru://localhost/")).text()')
             self.assertIn('<script src="retry.js"></script>', page)
             server.route("/local/no-retry.html", page.replace('<script src="retry.js"></script>', ""))
-            navigate(server, "/local/no-retry.html")
+            server.navigate("/local/no-retry.html")
             window = app.window_id()
             path = "/tmp/kavru-control-%d.png" % os.getpid()
             image = capture(window, path, shows_offline_page)
@@ -259,7 +254,7 @@ class OfflinePagePolicy(unittest.TestCase):
                 server.route("/local/retry.js", f.read(), "text/javascript")
 
             server.drain_beacons()
-            navigate(server, "/local/offline.html")
+            server.navigate("/local/offline.html")
             loaded = server.wait_beacon("probe-loaded")
             self.assertEqual(loaded["headingColor"], "rgb(4, 97, 251)")
             violation = server.wait_beacon("violation")

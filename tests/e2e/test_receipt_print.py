@@ -3,6 +3,7 @@ no dialog, as ESC/POS raster to a printer without a driver (a raw queue of a
 real print server of the test's own, a loopback socket printer, a device
 stand-in) or as a document to a queue with a driver; always the document that
 asked, in the order asked, and no print dialog from any frame in any build."""
+import json
 import os
 import re
 import subprocess
@@ -196,8 +197,7 @@ class TheDocumentThatAsked(unittest.TestCase):
         till = Till(self, printer.address(), page=receipt_page(5, "Receipt of sale A"))
         till.server.route("/next", receipt_page(5, "Receipt of sale B"))
         next_url = next_address % till.server.port
-        till.server.eval("setTimeout(() => { window.print(); location.href = %r; }, 0); return 1"
-                         % next_url)
+        till.server.after_reply("window.print(); location.href = %s;" % json.dumps(next_url))
         self.assertEqual(till.server.wait_beacon("loaded", timeout=30)["href"], next_url)
         first = printer.wait(1)[0]
         _, text = read_receipt(first)
@@ -207,7 +207,7 @@ class TheDocumentThatAsked(unittest.TestCase):
         # next. Another origin's page cannot send them; the till goes back.
         pos = "http://127.0.0.1:%d/" % till.server.port
         if not next_url.startswith(pos):
-            till.server.eval("setTimeout(() => { location.href = %r; }, 0); return 1" % pos)
+            till.server.navigate(pos)
             self.assertEqual(till.server.wait_beacon("loaded", timeout=30)["href"], pos)
         self.assertEqual(till.invoke("'plugin:receipt|print_raw', new Uint8Array([0x41])"),
                          ["ok", None])
@@ -351,17 +351,15 @@ class ChannelSender(unittest.TestCase):
                           headers={"Location": "http://127.0.0.1:%d/slow" % till.server.port})
         other = "http://localhost:%d/other" % till.server.port
         till.server.route("/other", receipt_page(3, "other"), headers=CHANNEL_ONLY)
-        till.server.eval("setTimeout(() => { location.href = %r; }, 0); return 1" % other)
+        till.server.navigate(other)
         self.assertEqual(till.server.wait_beacon("loaded")["href"], other)
         # The outcome goes out as a beacon, which the navigation under way
         # does not cancel.
-        till.server.eval("""setTimeout(() => {
-            location.href = %r;
+        till.server.after_reply("""
+            location.href = %s;
             const send = (o) => navigator.sendBeacon('/beacon/outcome', JSON.stringify(o));
             window.__KAVRU_INTERNALS__.invoke('plugin:receipt|open_drawer')
-              .then((v) => send(['ok', v]), (e) => send(['error', String(e)]));
-          }, 0);
-          return 1;""" % start_navigation(till.server.port))
+              .then((v) => send(['ok', v]), (e) => send(['error', String(e)]));""" % json.dumps(start_navigation(till.server.port)))
         self.assertEqual(till.server.wait_beacon("outcome"),
                          ["error", "Command plugin:receipt|open_drawer not allowed by ACL"])
         release.set()

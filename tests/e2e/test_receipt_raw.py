@@ -131,7 +131,7 @@ class RefusedAsBefore(unittest.TestCase):
         till = Till(self, printer.address())
         # The same server under another host name is another origin.
         other = "http://localhost:%d/" % till.server.port
-        till.server.eval("setTimeout(() => { location.href = %r; }, 50); return true" % other)
+        till.server.navigate(other)
         self.assertEqual(till.server.wait_beacon("loaded")["href"], other)
         for command in self.COMMANDS:
             self.assertEqual(till.invoke("'%s', new Uint8Array([0x41])" % command),

@@ -70,8 +70,7 @@ class WindowTest(unittest.TestCase):
                           "e.returnValue = 'stay'; }); return 0")
         # The page may only ask once the user has done something in it.
         click_element(self.server, self.window, "field")
-        self.server.eval("setTimeout(() => { location.href = '/shell/page.html?left'; }, 50); "
-                         "return true")
+        self.server.navigate("/shell/page.html?left")
         self.assertTrue(self.server.wait_beacon("loaded")["href"].endswith("?left"))
         self.assertEqual(visible_windows(self.app), [self.window], "no dialog window appeared")
 
@@ -86,7 +85,7 @@ class WindowTest(unittest.TestCase):
     def test_navigation_anywhere_stays_in_the_window(self):
         for target in ["/shell/other.html",
                        "http://localhost:%d/shell/other.html" % self.server.port]:
-            page(self.server, "setTimeout(() => location.href = %r, 300); return 0" % target)
+            self.server.navigate(target)
             loaded = self.server.wait_beacon("loaded")
             self.assertEqual(loaded["href"], target if target.startswith("http")
                              else self.server.origin + target)

@@ -2,6 +2,9 @@
 // posts their results back. A script is offered to every page that polls
 // (one that navigated away may still hold a poll); a page runs it only after
 // the server granted it the claim, so each script runs exactly once.
+// A script that leaves the page (or closes it) sets window.__harnessAfterReply:
+// it runs once the result has reached the server, which a navigation started
+// earlier would have cut off.
 (function () {
   const post = (path, value) =>
     fetch(path, { method: "POST", cache: "no-store", body: JSON.stringify(value) });
@@ -26,6 +29,9 @@
         result.error = String(e && e.stack ? e.stack : e);
       }
       await post("/harness/result", result);
+      const after = window.__harnessAfterReply;
+      delete window.__harnessAfterReply;
+      if (after) after();
     }
   }
   loop();
