@@ -28,26 +28,38 @@ foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;25
 endforeach()
 
 # A kiosk build's package starts the till at login: an XDG autostart entry
-# for any session, and a systemd user unit, enabled for the graphical
-# session, that also restarts it after a failure. Both are in the
-# kiosk_autostart component, which the package holds with everything else.
+# for any session runs kavru-pos-session, which hands the program to the
+# systemd user unit (or, with no user manager, keeps it running itself); the
+# unit, also enabled for a graphical session run by systemd, brings it back
+# after a failure, and its retry timer after a failed burst of starts. All are
+# in the kiosk_autostart component, which the package holds with everything
+# else.
 if(KAVRU_KIOSK)
+  set(KAVRU_PROGRAM "${KAVRU_EXECUTABLE}")
+  set(KAVRU_UNIT "${KAVRU_EXECUTABLE}.service")
+  set(KAVRU_RETRY_TIMER "${KAVRU_EXECUTABLE}-retry.timer")
+  set(KAVRU_SESSION_START "${KAVRU_EXECUTABLE}-session")
+  set(kiosk_out ${kavru_packaging_out}/kiosk)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/kiosk/autostart.desktop.in
-                 ${kavru_packaging_out}/kiosk/${KAVRU_APP_ID}.desktop @ONLY)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/kiosk/${KAVRU_EXECUTABLE}.service.in
-                 ${kavru_packaging_out}/kiosk/${KAVRU_EXECUTABLE}.service @ONLY)
-  file(MAKE_DIRECTORY ${kavru_packaging_out}/kiosk/graphical-session.target.wants)
-  file(CREATE_LINK ../${KAVRU_EXECUTABLE}.service
-       ${kavru_packaging_out}/kiosk/graphical-session.target.wants/${KAVRU_EXECUTABLE}.service
+                 ${kiosk_out}/${KAVRU_APP_ID}.desktop @ONLY)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/kiosk/kavru-pos.service.in ${kiosk_out}/${KAVRU_UNIT}
+                 @ONLY)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/kiosk/kavru-pos-retry.timer.in
+                 ${kiosk_out}/${KAVRU_RETRY_TIMER} @ONLY)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/kiosk/session-start.sh.in
+                 ${kiosk_out}/${KAVRU_SESSION_START} @ONLY)
+  file(MAKE_DIRECTORY ${kiosk_out}/graphical-session.target.wants)
+  file(CREATE_LINK ../${KAVRU_UNIT} ${kiosk_out}/graphical-session.target.wants/${KAVRU_UNIT}
        SYMBOLIC)
   # Autostart entries are looked for in /etc/xdg only, whatever the prefix;
   # user units of packages live in /usr/lib/systemd/user.
-  install(FILES ${kavru_packaging_out}/kiosk/${KAVRU_APP_ID}.desktop
-          DESTINATION /etc/xdg/autostart COMPONENT kiosk_autostart)
-  install(FILES ${kavru_packaging_out}/kiosk/${KAVRU_EXECUTABLE}.service
+  install(FILES ${kiosk_out}/${KAVRU_APP_ID}.desktop DESTINATION /etc/xdg/autostart
+          COMPONENT kiosk_autostart)
+  install(PROGRAMS ${kiosk_out}/${KAVRU_SESSION_START} DESTINATION ${CMAKE_INSTALL_BINDIR}
+          COMPONENT kiosk_autostart)
+  install(FILES ${kiosk_out}/${KAVRU_UNIT} ${kiosk_out}/${KAVRU_RETRY_TIMER}
           DESTINATION /usr/lib/systemd/user COMPONENT kiosk_autostart)
-  install(FILES
-          ${kavru_packaging_out}/kiosk/graphical-session.target.wants/${KAVRU_EXECUTABLE}.service
+  install(FILES ${kiosk_out}/graphical-session.target.wants/${KAVRU_UNIT}
           DESTINATION /usr/lib/systemd/user/graphical-session.target.wants
           COMPONENT kiosk_autostart)
 endif()

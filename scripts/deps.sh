@@ -9,15 +9,20 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 # cupsdisable; cups-bsd: lpr's tools) whose output poppler-utils reads, and
 # glib-compile-schemas (libglib2.0-bin: a settings schema folder without the
 # desktop's), python3-gi (a stand-in screensaver service on that bus) and
-# systemd (systemd-analyze checks the kiosk package's user unit). The program
+# systemd (systemd-analyze checks the kiosk package's user unit, and a user
+# manager of the tests' own runs it) and python3-xdg (Openbox's session runs
+# the package's autostart entry with it). The program
 # draws receipts for printers without a driver with poppler-glib; the tests
-# read such a receipt back with tesseract-ocr.
+# read such a receipt back with tesseract-ocr. The kiosk suspends the X
+# server's screen saver and DPMS (libxss-dev, libxext-dev); its test sets and
+# reads them with xset (x11-xserver-utils).
 PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
   libidn2-dev libunistring-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev xvfb
   xauth xdotool x11-utils
   imagemagick python3 dbus-daemon dbus-x11 openssl desktop-file-utils appstream file dpkg-dev
-  clang-14 libclang-rt-14-dev openbox xclip libglib2.0-bin python3-gi systemd
-  libcups2-dev cups cups-client cups-bsd poppler-utils libpoppler-glib-dev tesseract-ocr"
+  clang-14 libclang-rt-14-dev openbox python3-xdg xclip libglib2.0-bin python3-gi systemd
+  libcups2-dev cups cups-client cups-bsd poppler-utils libpoppler-glib-dev tesseract-ocr
+  libxss-dev libxext-dev x11-xserver-utils"
 # npm installs ESLint for scripts/lint-js.sh; a Node.js from elsewhere that
 # brings its own npm is kept.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES="$PACKAGES npm"; fi

@@ -8,6 +8,7 @@ with and without KAVRU_KIOSK shows what each package holds, without a
 second build of the program."""
 import configparser
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -19,6 +20,8 @@ APP_ID = "ve.dudoreri.viveviz"
 SOURCE_DIR = os.path.normpath(os.path.join(HERE, "..", ".."))
 AUTOSTART = "etc/xdg/autostart/%s.desktop" % APP_ID
 UNIT = "usr/lib/systemd/user/kavru-pos.service"
+RETRY_TIMER = "usr/lib/systemd/user/kavru-pos-retry.timer"
+SESSION_START = "bin/kavru-pos-session"  # below the prefix
 WANTS = "usr/lib/systemd/user/graphical-session.target.wants/kavru-pos.service"
 COMPONENT = "kiosk_autostart"
 
@@ -57,7 +60,11 @@ class KioskPackage(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def test_the_kiosk_package_has_both_and_the_default_one_neither(self):
-        self.assertEqual(self.files, sorted([AUTOSTART, UNIT, WANTS]))
+        prefix = subprocess.run(["cmake", "-L", "-N", self.kiosk_build], capture_output=True,
+                                text=True, check=True).stdout
+        prefix = re.search(r"^CMAKE_INSTALL_PREFIX:PATH=/(.*)$", prefix, re.M).group(1)
+        self.assertEqual(self.files, sorted([AUTOSTART, UNIT, RETRY_TIMER, WANTS,
+                                             os.path.join(prefix, SESSION_START)]))
         self.assertEqual(os.readlink(os.path.join(self.root, WANTS)), "../kavru-pos.service")
         with tempfile.TemporaryDirectory() as default_root:
             self.assertEqual(installed_files(BUILD_DIR, default_root), [])
@@ -67,7 +74,8 @@ class KioskPackage(unittest.TestCase):
         subprocess.run(["desktop-file-validate", path], check=True)
         entry = unit_file(path)["Desktop Entry"]
         self.assertEqual(entry["Type"], "Application")
-        self.assertEqual(entry["Exec"], "kavru-pos")
+        # It hands the program to the user unit, or keeps it running itself.
+        self.assertEqual(entry["Exec"], "kavru-pos-session")
         # Under systemd the unit starts it, and only once.
         self.assertEqual(entry["X-GNOME-HiddenUnderSystemd"], "true")
 
@@ -76,6 +84,12 @@ class KioskPackage(unittest.TestCase):
         self.assertEqual(unit["Service"]["ExecStart"], "kavru-pos")
         self.assertEqual(unit["Service"]["Restart"], "on-failure")
         self.assertEqual(unit["Service"]["RestartSec"], "2s")
+        # Never given up: a burst of failed starts pauses, then tries again.
+        self.assertEqual(unit["Unit"]["StartLimitBurst"], "5")
+        self.assertEqual(unit["Unit"]["OnFailure"], "kavru-pos-retry.timer")
+        timer = unit_file(os.path.join(self.root, RETRY_TIMER))["Timer"]
+        self.assertEqual((timer["OnActiveSec"], timer["Unit"], timer["RemainAfterElapse"]),
+                         ("60s", "kavru-pos.service", "no"))
         self.assertEqual(unit["Unit"]["PartOf"], "graphical-session.target")
         self.assertEqual(unit["Unit"]["After"], "graphical-session.target")
         self.assertEqual(unit["Install"]["WantedBy"], "graphical-session.target")
@@ -89,9 +103,11 @@ class KioskPackage(unittest.TestCase):
             built = os.path.abspath(os.path.join(BUILD_DIR, "kavru-pos"))
             with open(checked, "w") as f:
                 f.write(text.replace("ExecStart=kavru-pos", "ExecStart=" + built))
+            shutil.copy(os.path.join(self.root, RETRY_TIMER), folder)
             runtime = os.path.join(folder, "runtime")
             os.mkdir(runtime, 0o700)
-            verify = subprocess.run(["systemd-analyze", "--user", "verify", checked],
+            verify = subprocess.run(["systemd-analyze", "--user", "verify", checked,
+                                     os.path.join(folder, "kavru-pos-retry.timer")],
                                       capture_output=True, text=True,
                                       env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
         self.assertEqual((verify.returncode, verify.stdout + verify.stderr), (0, ""))
