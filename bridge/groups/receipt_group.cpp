@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bridge/refusal.h"
+#include "common/journal.h"
 #include "printing/drawer_limit.h"
 #include "printing/escpos.h"
 #include "url/origin.h"
@@ -61,7 +62,7 @@ class ReceiptGroup final : public CommandGroup {
       } else if (auto fits = printing::check_raw_job(*bytes); !fits) {
         reply(failure(fits.error().message));
       } else {
-        send(std::move(*bytes), std::move(reply));
+        send(std::move(*bytes), Sent::raw_print, std::move(reply));
       }
       return Handled::yes;
     }
@@ -80,7 +81,7 @@ class ReceiptGroup final : public CommandGroup {
       } else if (!drawer_limit_.try_open(printing::DrawerLimit::Clock::now())) {
         reply(failure(printing::kDrawerTooSoon));
       } else {
-        send(printing::drawer_pulse(*pin), std::move(reply));
+        send(printing::drawer_pulse(*pin), Sent::drawer_pulse, std::move(reply));
       }
       return Handled::yes;
     }
@@ -88,9 +89,18 @@ class ReceiptGroup final : public CommandGroup {
   }
 
  private:
-  void send(std::string bytes, ReplySink reply) {
+  enum class Sent { raw_print, drawer_pulse };
+
+  void send(std::string bytes, Sent what, ReplySink reply) {
     host_.send_to_printer(
-        printer_, std::move(bytes), [reply = std::move(reply)](Result<void> sent) {
+        printer_, std::move(bytes),
+        [reply = std::move(reply), what,
+         printer = printing::describe(printer_)](Result<void> sent) {
+          if (!sent) {
+            journal::write(what == Sent::drawer_pulse
+                               ? journal::drawer_failed(printer, sent.error().message)
+                               : journal::print_failed("raw", printer, sent.error().message));
+          }
           reply(sent ? BridgeReply::ok_json("null") : failure(sent.error().message));
         });
   }

@@ -1,7 +1,9 @@
 #include "bridge/groups/window_groups.h"
 
 #include "bridge/refusal.h"
+#include "common/journal.h"
 #include "page_scripts/page_scripts.h"
+#include "printing/printer_address.h"
 
 namespace kavru {
 
@@ -67,7 +69,10 @@ class WebviewGroup final : public CommandGroup {
       } else if (silent_) {
         host_.print_receipt(
             invocation.webview_label, silent_->printer, silent_->width_mm,
-            [reply = std::move(reply)](Result<void> printed) {
+            [reply = std::move(reply),
+             printer = printing::describe(silent_->printer)](Result<void> printed) {
+              if (!printed)
+                journal::write(journal::print_failed("page", printer, printed.error().message));
               reply(printed ? ok_null() : BridgeReply::fail(printed.error().message));
             });
       } else {

@@ -9,6 +9,7 @@
 #include "common/fatal.h"
 #include "shell/app_menu.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/journal_writer.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/performance_tuning.h"
 #include "shell/gtk/single_instance.h"
@@ -66,6 +67,7 @@ Result<int> run_shell(ShellStart start) {
       gtk::InstanceRole::secondary)
     return 0;
   g_set_application_name(context.package.name.c_str());
+  auto journal = gtk::JournalWriter::start(*context.config);
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
 
   auto bridge =
@@ -96,6 +98,7 @@ Result<int> run_shell(ShellStart start) {
   for (guint source : signal_sources) g_source_remove(source);
   shell.application = nullptr;
   application.reset();
+  if (journal) journal->ended(status);
   return status;
 }
 

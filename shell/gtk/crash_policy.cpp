@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/callback_boundary.h"
+#include "common/journal.h"
 
 namespace kavru::gtk {
 
@@ -82,7 +83,10 @@ void CrashGuard::apply(const crash::Actions& actions) {
   }
   if (!view_) return;  // the window is gone; nothing left to show
   if (actions.reload) webkit_web_view_reload(view_);
-  if (actions.show_crash_page) webkit_web_view_load_uri(view_, kCrashPageAddress);
+  if (actions.show_crash_page) {
+    journal::write(journal::crash_page_shown());
+    webkit_web_view_load_uri(view_, kCrashPageAddress);
+  }
   if (actions.load) webkit_web_view_load_uri(view_, actions.load->c_str());
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/callback_boundary.h"
+#include "common/journal.h"
 #include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {
@@ -140,11 +141,13 @@ void HangGuard::apply(const hang::Actions& actions) {
 }
 
 void HangGuard::show_question() {
-  const QuestionText question{GTK_MESSAGE_WARNING, kQuestion,
+  const QuestionText question{GTK_MESSAGE_WARNING,
+                              kQuestion,
                               {{kWait, response_wait}, {kReload, response_reload}},
                               response_wait};
   if (question_.show<&HangGuard::on_response>(window_.window(), question, this)) {
     report("question-shown");
+    journal::write(journal::hang_question_shown());
   }
 }
 

@@ -1,5 +1,6 @@
 // What the main window does when its window or web view reports something.
 #include "common/callback_boundary.h"
+#include "common/journal.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/signal_connection.h"
 #include "url/origin.h"
@@ -60,6 +61,10 @@ void MainWindow::on_uri_changed(GParamSpec*) {
 gboolean MainWindow::on_print_request(WebKitPrintOperation*) { return TRUE; }
 
 void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+  journal::write(journal::web_process_ended(reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                                            : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                                ? "exceeded its memory limit"
+                                                : "ended by the program"));
   if (!crash_guard_) return;
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return crash_guard_->on_process_ended();
   // A process ended on purpose stays ended, unless it was a hung page's.

@@ -1,0 +1,70 @@
+#pragma once
+// What the till did, for support: a shop build writes an entry at start, at
+// each web-process end, the crash page, the hang question, each print or
+// drawer failure and the staff close. An entry carries our own words and
+// settings only, never page content or key material. The platform installs
+// the sink that sends entries to the system's log; with no sink (the default
+// build, which keeps no log of its own) an entry goes nowhere.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavru::journal {
+
+enum class Event {
+  started,
+  started_after_abnormal_end,
+  web_process_ended,
+  crash_page_shown,
+  hang_question_shown,
+  print_failed,
+  drawer_failed,
+  staff_close,
+};
+
+enum class Severity { notice, warning };
+
+struct Field {
+  std::string name;  // upper case, as the system log names fields
+  std::string value;
+};
+
+struct Entry {
+  Event event = Event::started;
+  Severity severity = Severity::notice;
+  std::string message;        // one line of printable ASCII
+  std::vector<Field> fields;  // besides the message, its id and the event's name
+};
+
+// The system log's id of each kind of entry: 32 hex digits, fixed for good,
+// so that support can look for one kind whatever the message says.
+std::string_view message_id(Event event);
+
+// The event's name, as the KAVRU_EVENT field carries it.
+std::string_view event_name(Event event);
+
+using Sink = std::function<void(const Entry&)>;
+
+// Installed once at start, on the main thread; entries are written there too.
+void set_sink(Sink sink);
+void write(const Entry& entry);
+
+// A build setting as the start entry names it.
+struct Setting {
+  std::string name;  // e.g. "KAVRU_KIOSK"
+  std::string value;
+};
+
+Entry started(std::string_view version, const std::vector<Setting>& settings);
+Entry started_after_abnormal_end();
+// `reason`: what ended it, in words ("crashed", "exceeded its memory limit").
+Entry web_process_ended(std::string_view reason);
+Entry crash_page_shown();
+Entry hang_question_shown();
+// `kind`: "page" or "raw"; `reason`: the text the page was given.
+Entry print_failed(std::string_view kind, std::string_view printer, std::string_view reason);
+Entry drawer_failed(std::string_view printer, std::string_view reason);
+Entry staff_close();
+
+}  // namespace kavru::journal

@@ -1,0 +1,36 @@
+#pragma once
+// The till's journal on this platform: entries go out through GLib's
+// structured log, which hands them to the systemd journal when the program's
+// stderr is the journal (a user unit) and writes them as text on stderr
+// elsewhere. Only a shop build (a kiosk, or one with a receipt printer)
+// keeps one; the default build writes no log of its own.
+#include <memory>
+#include <string>
+
+#include "config/app_config.h"
+
+namespace kavru::gtk {
+
+class JournalWriter {
+ public:
+  // Installs the sink and writes the start entry (and, when the previous run
+  // did not end normally, an entry that says so); nullptr when `config`'s
+  // build keeps no journal. Called by the first instance only.
+  static std::unique_ptr<JournalWriter> start(const AppConfig& config);
+  ~JournalWriter();
+  JournalWriter(const JournalWriter&) = delete;
+  JournalWriter& operator=(const JournalWriter&) = delete;
+
+  // The run ended with `status`: status 0 is a normal end, which the next
+  // start does not report.
+  void ended(int status);
+
+ private:
+  explicit JournalWriter(std::string run_marker);
+
+  // Present while a run is under way: found at start, it tells that the
+  // run before ended without winding down (a crash, a kill, a power cut).
+  std::string run_marker_;
+};
+
+}  // namespace kavru::gtk
