@@ -4,21 +4,42 @@ namespace kavru::kiosk {
 
 namespace {
 
-bool is(std::uint32_t value, std::uint32_t lower, std::uint32_t upper) {
-  return value == lower || value == upper;
+bool is_latin_letter(std::uint32_t value) {
+  return (value >= 'a' && value <= 'z') || (value >= 'A' && value <= 'Z');
 }
 
-bool is_chord_key(std::uint32_t value) {
-  return is(value, keys::q, keys::upper_q) || value == keys::shift_left ||
-         value == keys::shift_right || value == keys::control_left ||
+// A character beyond ASCII: a legacy character keysym (those below the 3270,
+// dead and function keys at 0xfd00) or a Unicode keysym.
+bool is_other_character(std::uint32_t value) {
+  constexpr std::uint32_t unicode = 0x01000000;
+  return (value > 0x7f && value < 0xfd00) ||
+         (value > unicode + 0x7f && value <= unicode + 0x10ffff);
+}
+
+// The lower-case Latin letter `key` stands for, or 0. Only a letter of
+// another script stands for its key's Latin letter: a punctuation key of a
+// Latin layout (Dvorak's apostrophe where QWERTY has Q) is that key.
+std::uint32_t letter(Key key) {
+  std::uint32_t value = key.value;
+  if (!is_latin_letter(value)) {
+    if (!is_other_character(value) || !is_latin_letter(key.latin)) return 0;
+    value = key.latin;
+  }
+  return value | 0x20;  // lower case
+}
+
+bool is_modifier(std::uint32_t value) {
+  return value == keys::shift_left || value == keys::shift_right || value == keys::control_left ||
          value == keys::control_right || value == keys::alt_left || value == keys::alt_right;
 }
+
+bool is_chord_key(Key key) { return letter(key) == keys::q || is_modifier(key.value); }
 
 }  // namespace
 
 bool is_exit_chord(Key key) {
   constexpr unsigned all = Modifier::shift | Modifier::control | Modifier::alt;
-  return is(key.value, keys::q, keys::upper_q) && (key.modifiers & all) == all;
+  return letter(key) == keys::q && (key.modifiers & all) == all;
 }
 
 Route route(Key key) {
@@ -26,8 +47,8 @@ Route route(Key key) {
   const bool alt = (key.modifiers & Modifier::alt) != 0;
   if (key.value == keys::f11) return Route::swallowed;
   if (alt && key.value == keys::f4) return Route::swallowed;
-  if (control && (is(key.value, keys::q, keys::upper_q) || is(key.value, keys::w, keys::upper_w) ||
-                  is(key.value, keys::h, keys::upper_h) || is(key.value, keys::m, keys::upper_m)))
+  const std::uint32_t typed = letter(key);
+  if (control && (typed == keys::q || typed == keys::w || typed == keys::h || typed == keys::m))
     return Route::swallowed;
   return Route::to_page;
 }
@@ -39,8 +60,8 @@ Actions ExitChord::on_press(Key key) {
   return {.arm_timer = true};
 }
 
-Actions ExitChord::on_release(std::uint32_t key_value) {
-  if (phase_ != Phase::holding || !is_chord_key(key_value)) return {};
+Actions ExitChord::on_release(Key key) {
+  if (phase_ != Phase::holding || !is_chord_key(key)) return {};
   phase_ = Phase::idle;
   return {.cancel_timer = true};
 }

@@ -24,9 +24,18 @@ inline constexpr std::uint32_t alt_left = 0xffe9, alt_right = 0xffea;
 // Modifiers held while a key goes down (not counting that key itself).
 enum Modifier : unsigned { shift = 1u << 0, control = 1u << 1, alt = 1u << 2 };
 
+// A key as it went down or up. A letter of another script (a Russian or
+// Uzbek Cyrillic layout) counts as the Latin letter its key types in a Latin
+// layout, so the window's keys and the staff chord are the same keys on
+// every layout; a Latin layout's own letters count as typed, so that Ctrl+Q
+// is where the keyboard says Q.
 struct Key {
-  std::uint32_t value = 0;
-  unsigned modifiers = 0;  // Modifier bits
+  std::uint32_t value = 0;  // the keysym the active layout gives
+  unsigned modifiers = 0;   // Modifier bits
+  // The Latin letter's keysym the same physical key types in a configured
+  // Latin layout (or by its place on a US keyboard where none is); 0 when
+  // it types none.
+  std::uint32_t latin = 0;
 };
 
 enum class Route { to_page, swallowed };
@@ -61,7 +70,7 @@ class ExitChord {
   Phase phase() const { return phase_; }
 
   Actions on_press(Key key);
-  Actions on_release(std::uint32_t key_value);
+  Actions on_release(Key key);
   Actions on_timer();
   // The question was answered "Bekor qilish" (or closed): back to the till.
   void on_question_closed();

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "common/callback_boundary.h"
+#include "common/journal.h"
+#include "shell/gtk/latin_key.h"
 #include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {
@@ -22,7 +24,7 @@ kiosk::Key key_of(const GdkEventKey& event) {
   if (event.state & GDK_SHIFT_MASK) modifiers |= kiosk::Modifier::shift;
   if (event.state & GDK_CONTROL_MASK) modifiers |= kiosk::Modifier::control;
   if (event.state & GDK_MOD1_MASK) modifiers |= kiosk::Modifier::alt;
-  return {event.keyval, modifiers};
+  return {event.keyval, modifiers, latin_keyval(event)};
 }
 
 }  // namespace
@@ -35,6 +37,7 @@ KioskLock::KioskLock(MainWindow& window)
     : window_(window),
       awake_(ScreenSaverInhibit::start(window.shell().start.context->config->identity.product_name,
                                        kInhibitReason)),
+      display_awake_(DisplayKeepAwake::hold(gtk_widget_get_display(GTK_WIDGET(window.window())))),
       window_signals_(window.window(), this) {
   // "event" comes before the specific key, delete and state signals, so the
   // lock sees each event before the window's own handlers and the page do.
@@ -60,7 +63,7 @@ gboolean KioskLock::on_event(GdkEvent* event) {
       return TRUE;
     }
     case GDK_KEY_RELEASE:
-      apply(chord_.on_release(event->key.keyval));
+      apply(chord_.on_release(key_of(event->key)));
       return FALSE;
     default:
       return FALSE;
@@ -88,7 +91,10 @@ void KioskLock::on_timer() {
 }
 
 void KioskLock::apply(const kiosk::Actions& actions) {
-  if (actions.cancel_timer && timer_) g_source_remove(std::exchange(timer_, 0));
+  if (actions.cancel_timer) {
+    if (timer_) g_source_remove(std::exchange(timer_, 0));
+    report("chord-released");
+  }
   if (actions.arm_timer) {
     if (timer_) g_source_remove(timer_);
     timer_ = g_timeout_add(
@@ -104,7 +110,8 @@ void KioskLock::apply(const kiosk::Actions& actions) {
 
 void KioskLock::ask() {
   // A stray Enter keeps the till running.
-  const QuestionText question{GTK_MESSAGE_QUESTION, kQuestion,
+  const QuestionText question{GTK_MESSAGE_QUESTION,
+                              kQuestion,
                               {{kCancel, GTK_RESPONSE_CANCEL}, {kClose, response_close}},
                               GTK_RESPONSE_CANCEL};
   if (question_.show<&KioskLock::on_response>(window_.window(), question, this)) {
@@ -118,6 +125,7 @@ void KioskLock::on_response(int response) {
   chord_.on_question_closed();
   if (response != response_close) return;
   report("quit");
+  journal::write(journal::staff_close());
   g_application_quit(G_APPLICATION(window_.shell().application));
 }
 

@@ -3,12 +3,14 @@
 // window manager's close and the keys that would leave or close the window
 // do nothing, the window is put back whenever it leaves full screen, staff
 // leave by holding Ctrl+Alt+Shift+Q and answering the question, and the
-// display stays awake meanwhile.
+// display stays awake meanwhile (through the session's screen-saver service
+// where there is one, and the X server's own screen saver and DPMS).
 #include <gtk/gtk.h>
 
 #include <memory>
 
 #include "policy/kiosk_policy.h"
+#include "shell/gtk/display_keep_awake.h"
 #include "shell/gtk/screen_saver_inhibit.h"
 #include "shell/gtk/shown_question.h"
 #include "shell/gtk/signal_connection.h"
@@ -43,6 +45,7 @@ class KioskLock {
   guint timer_ = 0;
   ShownQuestion question_;
   std::unique_ptr<ScreenSaverInhibit> awake_;
+  std::unique_ptr<DisplayKeepAwake> display_awake_;  // X11 only
   SignalScope window_signals_;
 };
 

@@ -9,6 +9,7 @@
 #include "shell/gtk/drop_handler.h"
 #include "shell/gtk/file_chooser.h"
 #include "shell/gtk/key_routing.h"
+#include "shell/gtk/kiosk_dialogs.h"
 #include "shell/gtk/local_scheme.h"
 #include "shell/gtk/menu.h"
 #include "shell/gtk/navigation_policy.h"
@@ -109,7 +110,12 @@ void MainWindow::attach_features() {
   navigation_policy_ = NavigationPolicy::attach(web_view_, navigation_gate_);
   script_dialogs_ = ScriptDialogs::attach(web_view_);
   media_permissions_ = MediaPermissions::attach(web_view_, shell_.start.context->config->pos_url);
-  file_chooser_ = FileChooser::attach(*this);
+  const bool kiosk = shell_.start.context->config->kiosk == KioskMode::on;
+  if (kiosk) {
+    kiosk_dialogs_ = KioskDialogs::attach(*this);
+  } else {
+    file_chooser_ = FileChooser::attach(*this);
+  }
   key_routing_ = KeyRouting::attach(*this);
   activation_clicks_ = ActivationClicks::attach(*this);
   side_buttons_ = SideButtons::attach(web_view_);
@@ -117,7 +123,7 @@ void MainWindow::attach_features() {
   gesture_zoom_block_ = GestureZoomBlock::attach(GTK_WIDGET(web_view_));
   if (config_.drag_drop_enabled) drop_handler_ = DropHandler::attach(*this);
   scale_watch_ = ScaleWatch::attach(*this);
-  if (shell_.start.context->config->kiosk == KioskMode::on) kiosk_lock_ = KioskLock::attach(*this);
+  if (kiosk) kiosk_lock_ = KioskLock::attach(*this);
 }
 
 void MainWindow::detach_features() {
@@ -129,6 +135,7 @@ void MainWindow::detach_features() {
   side_buttons_.reset();
   activation_clicks_.reset();
   key_routing_.reset();
+  kiosk_dialogs_.reset();
   file_chooser_.reset();
   media_permissions_.reset();
   script_dialogs_.reset();

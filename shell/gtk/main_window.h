@@ -32,6 +32,7 @@ class DropHandler;
 class FileChooser;
 class GestureZoomBlock;
 class KeyRouting;
+class KioskDialogs;
 class MediaPermissions;
 class NavigationPolicy;
 class OfflineFallback;
@@ -133,7 +134,8 @@ class MainWindow {
   std::unique_ptr<NavigationPolicy> navigation_policy_;
   std::unique_ptr<ScriptDialogs> script_dialogs_;
   std::unique_ptr<MediaPermissions> media_permissions_;
-  std::unique_ptr<FileChooser> file_chooser_;
+  std::unique_ptr<FileChooser> file_chooser_;    // outside a kiosk
+  std::unique_ptr<KioskDialogs> kiosk_dialogs_;  // kiosk builds only
   std::unique_ptr<KeyRouting> key_routing_;
   std::unique_ptr<ActivationClicks> activation_clicks_;
   std::unique_ptr<SideButtons> side_buttons_;

@@ -45,11 +45,13 @@ class GrantedCommandGroups(UnderAWindowManager, unittest.TestCase):
         result = self.server.eval("""
             const internals = window.__KAVRU_INTERNALS__;
             const got = [];
-            const handler = internals.transformCallback(e => got.push(e));
+            let delivered;
+            const first = new Promise(r => { delivered = r; });
+            const handler = internals.transformCallback(e => { got.push(e); delivered(); });
             const id = await internals.invoke('plugin:event|listen',
                 {event: 'sale:done', target: {kind: 'Any'}, handler});
             await internals.invoke('plugin:event|emit', {event: 'sale:done', payload: {total: 5}});
-            for (let i = 0; i < 50 && got.length === 0; i++) await new Promise(r => setTimeout(r, 50));
+            await first;
             await internals.invoke('plugin:event|unlisten', {event: 'sale:done', eventId: id});
             await internals.invoke('plugin:event|emit', {event: 'sale:done', payload: {total: 6}});
             // Events are delivered in the order they were emitted: once a later

@@ -18,13 +18,19 @@ LOOPING = """<!doctype html><title>Looping page</title>
 RECOVERED = """<!doctype html><title>Fresh page</title>
 <script>fetch("/beacon/fresh", {method: "POST", body: "1"});</script>"""
 
-# Loops for good two seconds after the answer to its mark.
+# Loops for good from two seconds after its load, once the server has
+# answered its mark: the request blocks the page until then, so the server
+# sees the hang begin.
 LOOPING_LATER = """<!doctype html><title>Looping page</title>
 <input id="field" autofocus>
 <script>
   fetch("/beacon/loaded", {method: "POST", body: JSON.stringify({href: location.href})})
-    .then(() => fetch("/hang/mark", {method: "POST"}))
-    .then(() => setTimeout(() => { for (;;) {} }, 2000));
+    .then(() => setTimeout(() => {
+      const mark = new XMLHttpRequest();
+      mark.open("POST", "/hang/mark", false);
+      mark.send();
+      for (;;) {}
+    }, 2000));
 </script>"""
 
 BLOCKING = """<!doctype html><title>Busy page</title>
@@ -90,26 +96,34 @@ class HungPageTest(unittest.TestCase):
 
     def start_looping_later(self):
         """Starts on a page that loops from two seconds after its load, and
-        returns when the loop began, as near as the server can tell."""
+        returns when the loop began, as the server saw it."""
         marks = []
 
         def mark(handler):
             marks.append(time.monotonic())
             handler._send(204)
         self.start({"/hang/page.html": LOOPING_LATER, "/hang/mark": mark})
-        self.assertTrue(wait_for(lambda: marks), "the page's mark")
-        return marks[0] + 2
+        self.assertTrue(wait_for(lambda: marks, timeout=15), "the page's mark")
+        return marks[0]
+
+    def wait_state(self, state, timeout=25):
+        self.assertTrue(wait_for(lambda: state in hang_states(self.app), timeout=timeout,
+                                 interval=0.05), "no %r: %s" % (state, hang_states(self.app)))
 
     def test_the_first_ctrl_q_of_a_hang_quits_without_any_key_before(self):
-        began = self.start_looping_later()
-        time.sleep(max(0, began + 4 - time.monotonic()))
+        self.start_looping_later()
+        # The window found the hang by itself: no key has been pressed.
+        self.wait_state("unresponsive", timeout=15)
         xdotool("key", "ctrl+q")
         self.assertEqual(self.app.wait_exit(timeout=10), 0)
 
     def test_the_question_comes_ten_seconds_after_the_hang_began_without_a_key(self):
         began = self.start_looping_later()
-        self.wait_question()
+        # Timed by the window's report, which it writes as it shows the
+        # question; the window may be on screen a moment before.
+        self.wait_state("question-shown")
         asked_after = time.monotonic() - began
+        self.wait_question()
         self.assertGreater(asked_after, 8)
         self.assertLess(asked_after, 16)
         self.assertEqual(hang_states(self.app), ["unresponsive", "question-shown"])

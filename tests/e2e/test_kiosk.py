@@ -140,11 +140,15 @@ class KioskWindow(UnderAWindowManager, unittest.TestCase):
         self.assertEqual({k: self.first_geometry[k] for k in SCREEN}, SCREEN)
         self.assertEqual(page(self.server, "return [innerWidth, innerHeight]"),
                          [SCREEN["width"], SCREEN["height"]])
-        # The page's own colour from the very top: no menu bar above it.
+        # The page's own colour from the very top: no menu bar above it. The
+        # page may not have painted yet when its script answers; a menu bar
+        # would never turn the page's colour.
+        points = [(5, 3), (400, 12), (1900, 20)]
         with tempfile.TemporaryDirectory() as folder:
-            shot = screenshot(self.window, os.path.join(folder, "kiosk.png"))
-            for x, y in [(5, 3), (400, 12), (1900, 20)]:
-                self.assertEqual(pixel(shot, x, y), PAGE_COLOUR, (x, y))
+            path = os.path.join(folder, "kiosk.png")
+            shown = lambda: [pixel(screenshot(self.window, path), x, y) for x, y in points]
+            wait_for(lambda: shown() == [PAGE_COLOUR] * len(points))
+            self.assertEqual(shown(), [PAGE_COLOUR] * len(points), points)
         self.assertEqual(test_reports(self.app, "menu-bar"), [])
 
     def keys_seen(self):
@@ -238,14 +242,17 @@ class StandInScreenSaver:
 
 
 def unexpected_stderr(app):
-    """What the program wrote on stderr besides the test program's reports."""
+    """What the program wrote on stderr besides the test program's reports
+    and the kiosk journal's routine entries (its start)."""
     def report(line):
+        if line.startswith("kavru-pos-Message: "):
+            return True
         try:
             parsed = json.loads(line)
         except ValueError:
             return False
         return isinstance(parsed, dict) and "kavru-test" in parsed
-    return [line for line in app.stderr().splitlines() if not report(line)]
+    return [line for line in app.stderr().splitlines() if line.strip() and not report(line)]
 
 
 class KioskKeepsTheDisplayAwake(unittest.TestCase):

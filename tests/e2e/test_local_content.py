@@ -210,7 +210,13 @@ class FocusOutlineControl(unittest.TestCase):
             server.wait_beacon("loaded")
             page = server.eval('return await (await fetch("kavru://localhost/")).text()')
             self.assertIn('<script src="retry.js"></script>', page)
-            server.route("/local/no-retry.html", page.replace('<script src="retry.js"></script>', ""))
+            # Instead of the retry script, one that says when the frame after a
+            # click is drawn.
+            server.route("/local/no-retry.html", page.replace(
+                '<script src="retry.js"></script>',
+                '<script>addEventListener("click", () => requestAnimationFrame(() => '
+                'requestAnimationFrame(() => fetch("/beacon/clicked", {method: "POST"}))));'
+                '</script>'))
             server.navigate("/local/no-retry.html")
             window = app.window_id()
             path = "/tmp/kavru-control-%d.png" % os.getpid()
@@ -222,7 +228,7 @@ class FocusOutlineControl(unittest.TestCase):
                                200)
             xdotool("mousemove", "--window", window, x, y, "click", "1")
             xdotool("mousemove", "--window", window, 5, image.height - 5)
-            time.sleep(2)
+            server.wait_beacon("clicked")
             self.assertGreater(len(capture(window, path, lambda i: True).where(MINT, 6)), 200)
             os.remove(path)
 
@@ -274,9 +280,13 @@ class OfflinePagePolicy(unittest.TestCase):
             self.assertEqual(requests_after, requests_before + 1)
 
             # Only the inline scripts were refused, once per load; never the
-            # retry script or the style element.
+            # retry script or the style element. The reload's refusals are
+            # reported as it is parsed: once one is in, a moment more brings
+            # the rest.
+            reloaded = server.wait_beacon("violation")
             time.sleep(1)
-            rest = [value for name, value in server.drain_beacons() if name == "violation"]
+            rest = [reloaded] + [value for name, value in server.drain_beacons()
+                                 if name == "violation"]
             self.assertTrue(all(v["directive"].startswith("script-src") and v["blocked"] == "inline"
                                 for v in rest), rest)
             self.assertNotIn("inline-ran", [name for name, _ in server.drain_beacons()])

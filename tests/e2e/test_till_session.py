@@ -257,6 +257,9 @@ class Supervision:
         xdotool("key", "Tab", "space")
         self.assertTrue(wait_for(self.session.settled_closed, timeout=30))
         self.assertEqual(len(self.session.start_records()), starts)
+        # The journal, on the program's stderr here, says who closed it.
+        with open(os.path.join(self.session.root, "stderr.log")) as f:
+            self.assertIn("Kavru POS was closed by staff", f.read())
 
     def test_a_till_that_cannot_start_is_tried_again_at_a_slower_pace(self):
         open(self.session.fail_flag, "w").close()

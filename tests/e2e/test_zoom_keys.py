@@ -1,9 +1,9 @@
 """The zoom keys, in a build variant that switches them on and grants the zoom
 command (the shipped program has them off: see test_window)."""
-import time
 import unittest
 
 from harness import App, PosServer, program_path, xdotool
+from ordering import page_marker
 from shell_support import focus, page, wait_for
 
 
@@ -37,11 +37,17 @@ class ZoomKeys(unittest.TestCase):
         self.inner_width_becomes(1280 * 5)
 
     def test_control_wheel_zooms_and_plain_wheel_does_not(self):
+        page(self.server, "window.wheels = []; addEventListener('wheel', "
+                          "(e) => wheels.push(e.ctrlKey)); return 0")
         xdotool("mousemove", "--window", self.window, 640, 400)
         xdotool("keydown", "ctrl", "click", "4", "keyup", "ctrl")  # wheel up
         self.inner_width_becomes(round(1280 / 1.2))
         xdotool("click", "5")  # wheel down without Control
-        time.sleep(0.5)
+        # The page has the plain wheel, and the program has handled whatever
+        # the page asked of it before the marker's dialog.
+        self.assertTrue(wait_for(lambda: False in page(self.server, "return wheels")),
+                        page(self.server, "return wheels"))
+        page_marker(self.server)
         self.assertLessEqual(abs(page(self.server, "return innerWidth") - 1280 / 1.2), 1)
 
 
