@@ -8,7 +8,7 @@
 #include "common/callback_boundary.h"
 #include "common/fatal.h"
 #include "shell/app_menu.h"
-#include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/glib/gobject_ptr.h"
 #include "shell/gtk/journal_writer.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/performance_tuning.h"

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "bridge/window_host.h"
-#include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/receipt_spooler.h"
+#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/printing/receipt_spooler.h"
 
 namespace kavru::gtk {
 

@@ -3,26 +3,26 @@
 #include <utility>
 
 #include "local_content/start_address.h"
-#include "shell/gtk/activation_filter.h"
-#include "shell/gtk/bridge.h"
-#include "shell/gtk/context_menu_policy.h"
-#include "shell/gtk/drop_handler.h"
-#include "shell/gtk/file_chooser.h"
-#include "shell/gtk/key_routing.h"
-#include "shell/gtk/kiosk_dialogs.h"
-#include "shell/gtk/local_scheme.h"
+#include "shell/gtk/features/activation_clicks.h"
+#include "shell/gtk/features/context_menu_filter.h"
+#include "shell/gtk/features/drop_handler.h"
+#include "shell/gtk/features/file_chooser.h"
+#include "shell/gtk/features/gesture_zoom_block.h"
+#include "shell/gtk/features/key_routing.h"
+#include "shell/gtk/features/kiosk_dialogs.h"
+#include "shell/gtk/features/media_permissions.h"
+#include "shell/gtk/features/navigation_rules.h"
+#include "shell/gtk/features/offline_fallback.h"
+#include "shell/gtk/features/scale_watch.h"
+#include "shell/gtk/features/script_dialogs.h"
+#include "shell/gtk/features/side_buttons.h"
 #include "shell/gtk/menu.h"
-#include "shell/gtk/navigation_policy.h"
-#include "shell/gtk/offline_policy.h"
 #include "shell/gtk/performance_tuning.h"
-#include "shell/gtk/permission_policy.h"
-#include "shell/gtk/script_dialog_policy.h"
-#include "shell/gtk/side_buttons.h"
-#include "shell/gtk/touch_filter.h"
+#include "shell/gtk/transport/install_bridge.h"
+#include "shell/gtk/transport/local_scheme.h"
 #include "shell/gtk/view_test_hooks.h"
 #include "shell/gtk/website_data.h"
 #include "shell/gtk/window_icons.h"
-#include "shell/gtk/window_scale.h"
 #include "shell/label_reservation.h"
 #include "url/origin.h"
 
@@ -107,7 +107,7 @@ Result<void> MainWindow::build() {
 // The activation filter goes before the side buttons, so that it sees every
 // press first.
 void MainWindow::attach_features() {
-  navigation_policy_ = NavigationPolicy::attach(web_view_, navigation_gate_);
+  navigation_rules_ = NavigationRules::attach(web_view_, navigation_gate_);
   script_dialogs_ = ScriptDialogs::attach(web_view_);
   media_permissions_ = MediaPermissions::attach(web_view_, shell_.start.context->config->pos_url);
   const bool kiosk = shell_.start.context->config->kiosk == KioskMode::on;
@@ -139,7 +139,7 @@ void MainWindow::detach_features() {
   file_chooser_.reset();
   media_permissions_.reset();
   script_dialogs_.reset();
-  navigation_policy_.reset();
+  navigation_rules_.reset();
   theme_follower_.reset();
   hang_guard_.reset();
   crash_guard_.reset();

@@ -14,13 +14,13 @@
 
 #include "common/result.h"
 #include "config/window_config.h"
-#include "shell/gtk/crash_policy.h"
-#include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/hang_policy.h"
-#include "shell/gtk/kiosk_policy.h"
-#include "shell/gtk/navigation_gate.h"
+#include "shell/gtk/features/crash_guard.h"
+#include "shell/gtk/features/hang_guard.h"
+#include "shell/gtk/features/kiosk_lock.h"
+#include "shell/gtk/features/navigation_gate.h"
+#include "shell/gtk/features/theme_follower.h"
+#include "shell/gtk/glib/gobject_ptr.h"
 #include "shell/gtk/shell_state.h"
-#include "shell/gtk/theme_policy.h"
 #include "shell/label_reservation.h"
 #include "shell/window_events.h"
 
@@ -34,7 +34,7 @@ class GestureZoomBlock;
 class KeyRouting;
 class KioskDialogs;
 class MediaPermissions;
-class NavigationPolicy;
+class NavigationRules;
 class OfflineFallback;
 class ScaleWatch;
 class ScriptDialogs;
@@ -131,7 +131,7 @@ class MainWindow {
   std::unique_ptr<OfflineFallback> offline_fallback_;
   std::unique_ptr<CrashGuard> crash_guard_;
   std::unique_ptr<HangGuard> hang_guard_;
-  std::unique_ptr<NavigationPolicy> navigation_policy_;
+  std::unique_ptr<NavigationRules> navigation_rules_;
   std::unique_ptr<ScriptDialogs> script_dialogs_;
   std::unique_ptr<MediaPermissions> media_permissions_;
   std::unique_ptr<FileChooser> file_chooser_;    // outside a kiosk

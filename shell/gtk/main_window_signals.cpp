@@ -1,8 +1,8 @@
 // What the main window does when its window or web view reports something.
 #include "common/callback_boundary.h"
 #include "common/journal.h"
+#include "shell/gtk/glib/signal_connection.h"
 #include "shell/gtk/main_window.h"
-#include "shell/gtk/signal_connection.h"
 #include "url/origin.h"
 
 namespace kavru::gtk {

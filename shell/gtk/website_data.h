@@ -6,7 +6,7 @@
 #include <string>
 
 #include "config/window_config.h"
-#include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/glib/gobject_ptr.h"
 
 namespace kavru::gtk {
 

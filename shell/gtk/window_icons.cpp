@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/glib/gobject_ptr.h"
 
 namespace kavru::gtk {
 

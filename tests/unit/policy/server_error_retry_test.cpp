@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "policy/offline_policy.h"
+#include "policy/fallback_state.h"
 
 namespace kavru::offline {
 namespace {

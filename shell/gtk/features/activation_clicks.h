@@ -1,0 +1,35 @@
+#pragma once
+// The press that brings the window to the front, and what follows it until
+// it ends, never reach the web view (see policy/activation_filter.h).
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "policy/activation_filter.h"
+#include "shell/gtk/glib/signal_connection.h"
+
+namespace kavru::gtk {
+
+class MainWindow;
+
+class ActivationClicks {
+ public:
+  // Filters the presses on `window`'s web view; `window` must outlive the
+  // result. Attach it before any other handler of the view's presses (the
+  // side buttons'), so that none of them sees an activating press.
+  static std::unique_ptr<ActivationClicks> attach(MainWindow& window);
+
+ private:
+  explicit ActivationClicks(MainWindow& window);
+  gboolean on_focus_in(GdkEventFocus* event);
+  gboolean on_button(GdkEventButton* event);
+  gboolean on_touch(GdkEventTouch* event);
+  bool window_is_active() const;
+
+  MainWindow& window_;
+  activation::ActivationFilter filter_;
+  SignalScope window_signals_;
+  SignalScope view_signals_;
+};
+
+}  // namespace kavru::gtk

@@ -1,0 +1,48 @@
+#pragma once
+// Reloads a page whose web process ended, and shows the crash page in its
+// place when it keeps ending (see policy/crash_watch.h).
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "policy/crash_watch.h"
+#include "shell/gtk/glib/signal_connection.h"
+
+namespace kavru::gtk {
+
+// The crash page of the local origin.
+inline constexpr const char* kCrashPageAddress = "kavru://localhost/crashed.html";
+
+class CrashGuard {
+ public:
+  // Watches `view`, which must outlive the result; `start_address` is tried
+  // again from the crash page when no other address is known.
+  static std::unique_ptr<CrashGuard> attach(WebKitWebView* view, std::string start_address);
+  ~CrashGuard();
+  CrashGuard(const CrashGuard&) = delete;
+  CrashGuard& operator=(const CrashGuard&) = delete;
+
+  // The web process ended by itself (a crash, or its memory taken back).
+  void on_process_ended();
+  // Reloads the page as after a crash, without counting an end: the web
+  // process was ended on purpose.
+  void reload();
+
+ private:
+  CrashGuard(WebKitWebView* view, std::string start_address);
+
+  gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void on_timer();
+  void apply_later(const crash::Actions& actions);
+  void apply(const crash::Actions& actions);
+
+  WebKitWebView* view_;
+  crash::CrashWatch watch_;
+  guint timer_ = 0;
+  guint idle_ = 0;
+  crash::Actions deferred_;
+  SignalScope view_signals_;
+};
+
+}  // namespace kavru::gtk

@@ -1,0 +1,59 @@
+#pragma once
+// Keeps a page that stops answering from locking the window (see
+// policy/hang_watch.h): shortcuts keep working, and the cashier is asked
+// whether to wait or to reload. While the window is shown, the page is asked
+// a trivial question now and then, so that a hang is known before any key.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "policy/hang_watch.h"
+#include "shell/gtk/features/shown_question.h"
+#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/signal_connection.h"
+
+namespace kavru::gtk {
+
+class MainWindow;
+
+class HangGuard {
+ public:
+  // Watches the web view of `window`, which must outlive the result.
+  static std::unique_ptr<HangGuard> attach(MainWindow& window);
+  ~HangGuard();
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+
+  bool keys_to_menu_first() const { return watch_.keys_to_menu_first(); }
+
+ private:
+  explicit HangGuard(MainWindow& window);
+
+  void on_responsiveness_changed(GParamSpec* property);
+  gboolean on_window_state(GdkEventWindowState* event);
+  void on_probe_timer();
+  static void probe_answered(GObject* view, GAsyncResult* result, gpointer self);
+  void apply_probe(const hang::ProbeActions& actions);
+  void send_probe();
+  // Tells the watch whether the page answers; `unanswered_for` as there.
+  void feed(bool responsive, std::chrono::seconds unanswered_for = {});
+  void on_timer();
+  void on_response(int response);
+  void apply(const hang::Actions& actions);
+  void show_question();
+  void close_question();
+  void report(const char* what);
+
+  MainWindow& window_;
+  hang::HangWatch watch_;
+  guint timer_ = 0;
+  ShownQuestion question_;
+  hang::HangProbe probe_;
+  guint probe_timer_ = 0;
+  GObjectPtr<GCancellable> probe_cancellable_;
+  SignalScope view_signals_;
+  SignalScope window_signals_;
+};
+
+}  // namespace kavru::gtk

@@ -1,0 +1,141 @@
+#include "shell/gtk/features/kiosk_lock.h"
+
+#include <utility>
+
+#include "common/callback_boundary.h"
+#include "common/journal.h"
+#include "shell/gtk/features/latin_key.h"
+#include "shell/gtk/main_window.h"
+
+namespace kavru::gtk {
+
+namespace {
+
+// Staff read Uzbek, as every text of the program's own.
+constexpr const char* kQuestion = "Kavru POS yopilsinmi?";
+constexpr const char* kClose = "Yopish";
+constexpr const char* kCancel = "Bekor qilish";
+constexpr const char* kInhibitReason = "Kassa ishlamoqda";
+
+enum Response { response_close = 1 };
+
+kiosk::Key key_of(const GdkEventKey& event) {
+  unsigned modifiers = 0;
+  if (event.state & GDK_SHIFT_MASK) modifiers |= kiosk::Modifier::shift;
+  if (event.state & GDK_CONTROL_MASK) modifiers |= kiosk::Modifier::control;
+  if (event.state & GDK_MOD1_MASK) modifiers |= kiosk::Modifier::alt;
+  return {event.keyval, modifiers, latin_keyval(event)};
+}
+
+}  // namespace
+
+std::unique_ptr<KioskLock> KioskLock::attach(MainWindow& window) {
+  return std::unique_ptr<KioskLock>(new KioskLock(window));
+}
+
+KioskLock::KioskLock(MainWindow& window)
+    : window_(window),
+      awake_(ScreenSaverInhibit::start(window.shell().start.context->config->identity.product_name,
+                                       kInhibitReason)),
+      display_awake_(DisplayKeepAwake::hold(gtk_widget_get_display(GTK_WIDGET(window.window())))),
+      window_signals_(window.window(), this) {
+  // "event" comes before the specific key, delete and state signals, so the
+  // lock sees each event before the window's own handlers and the page do.
+  connect_signal<"event", &KioskLock::on_event>(window.window(), this);
+  connect_signal<"window-state-event", &KioskLock::on_window_state>(window.window(), this);
+}
+
+KioskLock::~KioskLock() {
+  if (timer_) g_source_remove(timer_);
+  close_question();
+}
+
+gboolean KioskLock::on_event(GdkEvent* event) {
+  switch (event->type) {
+    case GDK_DELETE:
+      report("close-refused");
+      return TRUE;
+    case GDK_KEY_PRESS: {
+      kiosk::Key key = key_of(event->key);
+      apply(chord_.on_press(key));
+      if (kiosk::route(key) == kiosk::Route::to_page) return FALSE;
+      report("key-swallowed");
+      return TRUE;
+    }
+    case GDK_KEY_RELEASE:
+      apply(chord_.on_release(key_of(event->key)));
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+// Answers FALSE, so that the window's own handlers see every change too.
+gboolean KioskLock::on_window_state(GdkEventWindowState* event) {
+  constexpr auto watched =
+      static_cast<GdkWindowState>(GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED);
+  if (!(event->changed_mask & watched)) return FALSE;
+  kiosk::Repair repair =
+      kiosk::repair({(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
+                     (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0});
+  if (!repair.any()) return FALSE;
+  if (repair.full_screen) gtk_window_fullscreen(window_.window());
+  if (repair.deiconify) gtk_window_present(window_.window());
+  report("window-restored");
+  return FALSE;
+}
+
+void KioskLock::on_timer() {
+  timer_ = 0;
+  apply(chord_.on_timer());
+}
+
+void KioskLock::apply(const kiosk::Actions& actions) {
+  if (actions.cancel_timer) {
+    if (timer_) g_source_remove(std::exchange(timer_, 0));
+    report("chord-released");
+  }
+  if (actions.arm_timer) {
+    if (timer_) g_source_remove(timer_);
+    timer_ = g_timeout_add(
+        static_cast<guint>(kiosk::kHoldChord.count()),
+        +[](gpointer self) -> gboolean {
+          at_boundary("the kiosk chord timer", [&] { static_cast<KioskLock*>(self)->on_timer(); });
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+  if (actions.ask) ask();
+}
+
+void KioskLock::ask() {
+  // A stray Enter keeps the till running.
+  const QuestionText question{GTK_MESSAGE_QUESTION,
+                              kQuestion,
+                              {{kCancel, GTK_RESPONSE_CANCEL}, {kClose, response_close}},
+                              GTK_RESPONSE_CANCEL};
+  if (question_.show<&KioskLock::on_response>(window_.window(), question, this)) {
+    report("question-shown");
+  }
+}
+
+// Escape and the window manager's close answer like "Bekor qilish".
+void KioskLock::on_response(int response) {
+  close_question();
+  chord_.on_question_closed();
+  if (response != response_close) return;
+  report("quit");
+  journal::write(journal::staff_close());
+  g_application_quit(G_APPLICATION(window_.shell().application));
+}
+
+void KioskLock::close_question() {
+  if (question_.close()) report("question-closed");
+}
+
+void KioskLock::report(const char* what) {
+  if (const auto& observe = window_.shell().start.test_observer)
+    observe("kiosk", {{"event", what}});
+}
+
+}  // namespace kavru::gtk

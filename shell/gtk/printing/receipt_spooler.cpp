@@ -1,0 +1,247 @@
+#include "shell/gtk/printing/receipt_spooler.h"
+
+#include <utility>
+
+#include "printing/escpos_raster.h"
+#include "printing/halftone.h"
+#include "shell/gtk/glib/worker_task.h"
+#include "shell/gtk/printing/cups_client.h"
+#include "shell/gtk/printing/device_printer.h"
+#include "shell/gtk/printing/pdf_raster.h"
+#include "shell/gtk/printing/socket_printer.h"
+
+namespace kavru::gtk {
+
+namespace {
+
+using printing::PrinterAddress;
+
+// White paper kept below the last printed row, so that the cut does not
+// graze it.
+constexpr int kBottomMarginRows = 16;
+
+// What a printer is sent a page as.
+enum class PageForm { document, raster };
+
+// The ESC/POS raster of a page rendered as PDF, `dots` wide.
+Result<std::string> raster_of(std::string_view pdf, int dots) {
+  auto gray = render_pdf(pdf, dots);
+  if (!gray) return gray.error();
+  auto bits = printing::trim_bottom(printing::halftone(*gray), kBottomMarginRows);
+  return printing::raster_receipt(bits, printing::Cut::partial);
+}
+
+// Sends `bytes` to a printer reached without a print server, or as a raw
+// job of a CUPS queue. On a worker.
+Result<DirectSend> send_raw(const PrinterAddress& printer, std::string_view bytes,
+                            StatusCheck check) {
+  switch (printer.kind) {
+    case PrinterAddress::Kind::cups_queue: {
+      auto job = cups::submit_job(printer.queue, bytes, cups::Format::raw);
+      if (!job) return job.error();
+      return DirectSend{};
+    }
+    case PrinterAddress::Kind::socket:
+      return send_over_socket(printer.host, printer.port, bytes, check);
+    case PrinterAddress::Kind::device:
+      return send_to_device(printer.path, bytes, check);
+  }
+  return Error{"internal error"};
+}
+
+// Whether the printer answered the status queries at all.
+bool answered(const printing::PrinterStatus& status) { return status != printing::PrinterStatus{}; }
+
+}  // namespace
+
+// One printer's line of jobs and what has been learnt of it.
+struct ReceiptSpooler::Printer {
+  PrinterAddress address;
+  printing::PrintQueue queue;
+  // Whether a CUPS queue has a driver; asked once.
+  std::optional<cups::QueueInfo::Driver> driver;
+  // A printer that never answered the status queries is not asked before
+  // each job (each would wait for the answer); the status command still asks.
+  bool answers_status = true;
+};
+
+struct ReceiptSpooler::PageJob {
+  Printer* printer;
+  ReceiptView view;
+  NavigationGate::Hold rendering;
+  int width_mm;
+  std::function<void(Result<void>)> done;
+  PageForm form = PageForm::raster;
+  std::optional<Result<std::string>> rendered;
+  // Set when the printer's turn comes before the render has finished.
+  std::function<void()> at_rendered;
+};
+
+ReceiptSpooler::ReceiptSpooler() = default;
+
+ReceiptSpooler::~ReceiptSpooler() { *alive_ = false; }
+
+ReceiptSpooler::Printer& ReceiptSpooler::printer(const PrinterAddress& address) {
+  std::string key =
+      std::to_string(static_cast<int>(address.kind)) + " " + printing::describe(address);
+  auto& found = printers_[key];
+  if (!found) {
+    found = std::make_unique<Printer>();
+    found->address = address;
+  }
+  return *found;
+}
+
+void ReceiptSpooler::print_page(ReceiptView view, NavigationGate::Hold rendering,
+                                PrinterAddress address, int width_mm,
+                                std::function<void(Result<void>)> done) {
+  auto job = std::make_shared<PageJob>();
+  job->printer = &printer(address);
+  job->view = std::move(view);
+  job->rendering = std::move(rendering);
+  job->width_mm = width_mm;
+  job->done = std::move(done);
+  // The place at the printer is taken now, so that the receipt keeps its
+  // order among the other jobs while it is rendered.
+  auto placed = job->printer->queue.enqueue(
+      [this, job](printing::PrintQueue::Finish finish) { send_page(job, std::move(finish)); });
+  if (!placed) {
+    job->rendering.reset();
+    return job->done(placed.error());
+  }
+  auto rendered = renders_.enqueue(
+      [this, job](printing::PrintQueue::Finish finish) { render(job, std::move(finish)); });
+  if (!rendered) {
+    job->rendering.reset();
+    job->rendered = Result<std::string>(rendered.error());
+    if (auto next = std::exchange(job->at_rendered, nullptr)) next();
+  }
+}
+
+void ReceiptSpooler::render(std::shared_ptr<PageJob> job, printing::PrintQueue::Finish finish) {
+  auto settle = [job, finish](Result<std::string> outcome) {
+    job->rendering.reset();
+    job->rendered = std::move(outcome);
+    finish();
+    if (auto next = std::exchange(job->at_rendered, nullptr)) next();
+  };
+  auto start = [job, settle] {
+    // A printer with a driver gets the page at the roll's width, its margins
+    // the driver's; one without gets it at the width the head prints.
+    double width =
+        job->form == PageForm::document ? job->width_mm : printing::print_width_mm(job->width_mm);
+    render_receipt(job->view, width, settle);
+  };
+  const PrinterAddress& address = job->printer->address;
+  if (address.kind != PrinterAddress::Kind::cups_queue) {
+    job->form = PageForm::raster;
+    return start();
+  }
+  if (job->printer->driver) {
+    job->form = *job->printer->driver == cups::QueueInfo::Driver::none ? PageForm::raster
+                                                                       : PageForm::document;
+    return start();
+  }
+  std::weak_ptr<bool> alive = alive_;
+  run_on_worker([queue = address.queue] { return cups::queue_info(queue); },
+                [job, start, settle, alive](Result<cups::QueueInfo> info) {
+                  if (alive.expired()) return;
+                  if (!info) return settle(info.error());
+                  job->printer->driver = info->driver;
+                  job->form = info->driver == cups::QueueInfo::Driver::none ? PageForm::raster
+                                                                            : PageForm::document;
+                  start();
+                });
+}
+
+void ReceiptSpooler::send_page(std::shared_ptr<PageJob> job, printing::PrintQueue::Finish finish) {
+  if (!job->rendered) {
+    job->at_rendered = [this, job, finish] { send_page(job, finish); };
+    return;
+  }
+  if (!*job->rendered) {
+    job->done(job->rendered->error());
+    return finish();
+  }
+  std::string pdf = std::move(**job->rendered);
+  job->rendered.reset();
+  send(
+      *job->printer,
+      [address = job->printer->address, form = job->form, width_mm = job->width_mm,
+       pdf = std::move(pdf)](StatusCheck check) -> Result<DirectSend> {
+        if (form == PageForm::document) {
+          auto sent = cups::submit_job(address.queue, pdf, cups::Format::pdf);
+          if (!sent) return sent.error();
+          return DirectSend{};
+        }
+        auto raster = raster_of(pdf, printing::roll_dots(width_mm));
+        if (!raster) return raster.error();
+        return send_raw(address, *raster, check);
+      },
+      job->done, std::move(finish));
+}
+
+void ReceiptSpooler::send_bytes(PrinterAddress address, std::string bytes,
+                                std::function<void(Result<void>)> done) {
+  Printer& line = printer(address);
+  auto placed = line.queue.enqueue(
+      [this, &line, bytes = std::move(bytes), done](printing::PrintQueue::Finish finish) {
+        send(
+            line,
+            [address = line.address, bytes](StatusCheck check) {
+              return send_raw(address, bytes, check);
+            },
+            done, std::move(finish));
+      });
+  if (!placed) done(placed.error());
+}
+
+// On a worker: `work` with the status check the printer is known to take.
+// What it learnt of the printer's answers is kept for the next job.
+void ReceiptSpooler::send(Printer& line, std::function<Result<DirectSend>(StatusCheck)> work,
+                          std::function<void(Result<void>)> done,
+                          printing::PrintQueue::Finish finish) {
+  const StatusCheck check = line.answers_status ? StatusCheck::ask : StatusCheck::skip;
+  std::weak_ptr<bool> alive = alive_;
+  run_on_worker([work = std::move(work), check] { return work(check); },
+                [&line, done = std::move(done), finish = std::move(finish), check,
+                 alive](Result<DirectSend> sent) {
+                  if (!alive.expired() && sent && check == StatusCheck::ask) {
+                    line.answers_status = answered(sent->status);
+                  }
+                  done(sent ? Result<void>() : Result<void>(sent.error()));
+                  finish();
+                });
+}
+
+void ReceiptSpooler::status(PrinterAddress address,
+                            std::function<void(Result<printing::PrinterStatus>)> done) {
+  Printer& line = printer(address);
+  auto shared_done =
+      std::make_shared<std::function<void(Result<printing::PrinterStatus>)>>(std::move(done));
+  std::weak_ptr<bool> alive = alive_;
+  auto placed = line.queue.enqueue([&line, shared_done,
+                                    alive](printing::PrintQueue::Finish finish) {
+    run_on_worker(
+        [address = line.address]() -> Result<printing::PrinterStatus> {
+          if (address.kind == PrinterAddress::Kind::cups_queue) {
+            auto info = cups::queue_info(address.queue);
+            if (!info) return info.error();
+            return info->status;
+          }
+          auto asked = send_raw(address, {}, StatusCheck::only);
+          if (!asked) return asked.error();
+          return asked->status;
+        },
+        [&line, shared_done, finish, alive](Result<printing::PrinterStatus> status) {
+          if (!alive.expired() && status && line.address.kind != PrinterAddress::Kind::cups_queue) {
+            line.answers_status = answered(*status);
+          }
+          (*shared_done)(std::move(status));
+          finish();
+        });
+  });
+  if (!placed) (*shared_done)(placed.error());
+}
+
+}  // namespace kavru::gtk

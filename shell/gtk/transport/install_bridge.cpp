@@ -1,0 +1,30 @@
+#include "shell/gtk/transport/install_bridge.h"
+
+#include "shell/gtk/main_window.h"
+#include "shell/gtk/transport/install_transports.h"
+
+namespace kavru::gtk {
+
+namespace {
+
+void add_top_frame_script(WebKitUserContentManager* content_manager, const std::string& source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+void install_bridge(MainWindow& window, WebKitWebContext* web_context,
+                    WebKitUserContentManager* content_manager) {
+  ShellState& shell = window.shell();
+  for (const auto& script : shell.bridge->page_scripts(window.label())) {
+    add_top_frame_script(content_manager, script);
+  }
+  install_ipc_scheme(shell, web_context, window.label());
+  install_message_channel(shell, content_manager, window.label());
+}
+
+}  // namespace kavru::gtk
