@@ -18,7 +18,6 @@ CrashGuard::CrashGuard(WebKitWebView* view, std::string start_address)
 }
 
 CrashGuard::~CrashGuard() {
-  if (timer_) g_source_remove(timer_);
   if (idle_) g_source_remove(idle_);
   if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
@@ -47,10 +46,7 @@ gboolean CrashGuard::on_decide_policy(WebKitPolicyDecision* decision,
   return TRUE;
 }
 
-void CrashGuard::on_timer() {
-  timer_ = 0;
-  apply(watch_.on_timer(crash::Clock::now()));
-}
+void CrashGuard::on_timer() { apply(watch_.on_timer(crash::Clock::now())); }
 
 // Loading from inside the termination signal races WebKit's own clean-up;
 // the next turn of the loop is safe.
@@ -70,16 +66,9 @@ void CrashGuard::apply_later(const crash::Actions& actions) {
 }
 
 void CrashGuard::apply(const crash::Actions& actions) {
-  if (actions.cancel_timer && timer_) g_source_remove(std::exchange(timer_, 0));
+  if (actions.cancel_timer) timer_.disarm();
   if (actions.arm_timer) {
-    if (timer_) g_source_remove(timer_);
-    timer_ = g_timeout_add_seconds(
-        static_cast<guint>(actions.arm_timer->count()),
-        +[](gpointer self) -> gboolean {
-          at_boundary("the crash page timer", [&] { static_cast<CrashGuard*>(self)->on_timer(); });
-          return G_SOURCE_REMOVE;
-        },
-        this);
+    timer_.arm<"the crash page timer", &CrashGuard::on_timer>(*actions.arm_timer, this);
   }
   if (!view_) return;  // the window is gone; nothing left to show
   if (actions.reload) webkit_web_view_reload(view_);

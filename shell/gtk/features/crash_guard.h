@@ -7,6 +7,7 @@
 #include <string>
 
 #include "policy/crash_watch.h"
+#include "shell/gtk/glib/one_shot_timer.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
@@ -39,7 +40,7 @@ class CrashGuard {
 
   WebKitWebView* view_;
   crash::CrashWatch watch_;
-  guint timer_ = 0;
+  OneShotTimer timer_;
   guint idle_ = 0;
   crash::Actions deferred_;
   SignalScope view_signals_;

@@ -40,8 +40,6 @@ HangGuard::HangGuard(MainWindow& window)
 }
 
 HangGuard::~HangGuard() {
-  if (timer_) g_source_remove(timer_);
-  if (probe_timer_) g_source_remove(probe_timer_);
   // The answer's callback sees the cancellation and leaves this guard alone.
   g_cancellable_cancel(probe_cancellable_.get());
   close_question();
@@ -67,10 +65,7 @@ gboolean HangGuard::on_window_state(GdkEventWindowState* event) {
   return FALSE;
 }
 
-void HangGuard::on_probe_timer() {
-  probe_timer_ = 0;
-  apply_probe(probe_.on_timer());
-}
+void HangGuard::on_probe_timer() { apply_probe(probe_.on_timer()); }
 
 void HangGuard::probe_answered(GObject* view, GAsyncResult* result, gpointer self) {
   GError* error = nullptr;
@@ -87,17 +82,9 @@ void HangGuard::probe_answered(GObject* view, GAsyncResult* result, gpointer sel
 }
 
 void HangGuard::apply_probe(const hang::ProbeActions& actions) {
-  if (actions.cancel_timer && probe_timer_) g_source_remove(std::exchange(probe_timer_, 0));
+  if (actions.cancel_timer) probe_timer_.disarm();
   if (actions.arm_timer) {
-    if (probe_timer_) g_source_remove(probe_timer_);
-    probe_timer_ = g_timeout_add_seconds(
-        static_cast<guint>(actions.arm_timer->count()),
-        +[](gpointer self) -> gboolean {
-          at_boundary("the hang probe timer",
-                      [&] { static_cast<HangGuard*>(self)->on_probe_timer(); });
-          return G_SOURCE_REMOVE;
-        },
-        this);
+    probe_timer_.arm<"the hang probe timer", &HangGuard::on_probe_timer>(*actions.arm_timer, this);
   }
   if (actions.send) send_probe();
   if (actions.responsive) {
@@ -113,10 +100,7 @@ void HangGuard::send_probe() {
                                               probe_answered, this);
 }
 
-void HangGuard::on_timer() {
-  timer_ = 0;
-  apply(watch_.on_timer());
-}
+void HangGuard::on_timer() { apply(watch_.on_timer()); }
 
 void HangGuard::on_response(int response) {
   // Closing the question any other way (Escape, the title bar) means wait.
@@ -124,17 +108,10 @@ void HangGuard::on_response(int response) {
 }
 
 void HangGuard::apply(const hang::Actions& actions) {
-  if (actions.cancel_timer && timer_) g_source_remove(std::exchange(timer_, 0));
+  if (actions.cancel_timer) timer_.disarm();
   if (actions.close_question) close_question();
   if (actions.arm_timer) {
-    if (timer_) g_source_remove(timer_);
-    timer_ = g_timeout_add_seconds(
-        static_cast<guint>(actions.arm_timer->count()),
-        +[](gpointer self) -> gboolean {
-          at_boundary("the hung page timer", [&] { static_cast<HangGuard*>(self)->on_timer(); });
-          return G_SOURCE_REMOVE;
-        },
-        this);
+    timer_.arm<"the hung page timer", &HangGuard::on_timer>(*actions.arm_timer, this);
   }
   if (actions.show_question) show_question();
   if (actions.end_web_process) window_.end_web_process();

@@ -11,6 +11,7 @@
 #include "policy/hang_watch.h"
 #include "shell/gtk/features/shown_question.h"
 #include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/one_shot_timer.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
@@ -47,10 +48,10 @@ class HangGuard {
 
   MainWindow& window_;
   hang::HangWatch watch_;
-  guint timer_ = 0;
+  OneShotTimer timer_;
   ShownQuestion question_;
   hang::HangProbe probe_;
-  guint probe_timer_ = 0;
+  OneShotTimer probe_timer_;
   GObjectPtr<GCancellable> probe_cancellable_;
   SignalScope view_signals_;
   SignalScope window_signals_;

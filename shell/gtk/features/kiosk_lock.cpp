@@ -45,10 +45,7 @@ KioskLock::KioskLock(MainWindow& window)
   connect_signal<"window-state-event", &KioskLock::on_window_state>(window.window(), this);
 }
 
-KioskLock::~KioskLock() {
-  if (timer_) g_source_remove(timer_);
-  close_question();
-}
+KioskLock::~KioskLock() { close_question(); }
 
 gboolean KioskLock::on_event(GdkEvent* event) {
   switch (event->type) {
@@ -85,26 +82,15 @@ gboolean KioskLock::on_window_state(GdkEventWindowState* event) {
   return FALSE;
 }
 
-void KioskLock::on_timer() {
-  timer_ = 0;
-  apply(chord_.on_timer());
-}
+void KioskLock::on_timer() { apply(chord_.on_timer()); }
 
 void KioskLock::apply(const kiosk::Actions& actions) {
   if (actions.cancel_timer) {
-    if (timer_) g_source_remove(std::exchange(timer_, 0));
+    timer_.disarm();
     report("chord-released");
   }
-  if (actions.arm_timer) {
-    if (timer_) g_source_remove(timer_);
-    timer_ = g_timeout_add(
-        static_cast<guint>(kiosk::kHoldChord.count()),
-        +[](gpointer self) -> gboolean {
-          at_boundary("the kiosk chord timer", [&] { static_cast<KioskLock*>(self)->on_timer(); });
-          return G_SOURCE_REMOVE;
-        },
-        this);
-  }
+  if (actions.arm_timer)
+    timer_.arm<"the kiosk chord timer", &KioskLock::on_timer>(kiosk::kHoldChord, this);
   if (actions.ask) ask();
 }
 

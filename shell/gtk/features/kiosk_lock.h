@@ -13,6 +13,7 @@
 #include "shell/gtk/features/display_keep_awake.h"
 #include "shell/gtk/features/screen_saver_inhibit.h"
 #include "shell/gtk/features/shown_question.h"
+#include "shell/gtk/glib/one_shot_timer.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
@@ -42,7 +43,7 @@ class KioskLock {
 
   MainWindow& window_;
   kiosk::ExitChord chord_;
-  guint timer_ = 0;
+  OneShotTimer timer_;
   ShownQuestion question_;
   std::unique_ptr<ScreenSaverInhibit> awake_;
   std::unique_ptr<DisplayKeepAwake> display_awake_;  // X11 only

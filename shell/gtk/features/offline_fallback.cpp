@@ -164,10 +164,7 @@ void OfflineFallback::on_network_changed(gboolean available) {
   if (available) apply(state_.on_network_available());
 }
 
-void OfflineFallback::on_timer() {
-  timer_ = 0;
-  apply(state_.on_timer());
-}
+void OfflineFallback::on_timer() { apply(state_.on_timer()); }
 
 void OfflineFallback::on_probe_result(bool reachable) {
   probe_cancellable_.reset();
@@ -187,15 +184,7 @@ void OfflineFallback::apply(const offline::Actions& actions) {
     }
   }
   if (actions.arm_timer) {
-    if (timer_) g_source_remove(timer_);
-    timer_ = g_timeout_add_seconds(
-        static_cast<guint>(actions.arm_timer->count()),
-        +[](gpointer self) -> gboolean {
-          at_boundary("the offline retry timer",
-                      [&] { static_cast<OfflineFallback*>(self)->on_timer(); });
-          return G_SOURCE_REMOVE;
-        },
-        this);
+    timer_.arm<"the offline retry timer", &OfflineFallback::on_timer>(*actions.arm_timer, this);
   }
 }
 
@@ -219,7 +208,7 @@ void OfflineFallback::start_answer_probe() {
 }
 
 void OfflineFallback::stop_retrying() {
-  if (timer_) g_source_remove(std::exchange(timer_, 0));
+  timer_.disarm();
   if (probe_cancellable_) {
     g_cancellable_cancel(probe_cancellable_.get());
     probe_cancellable_.reset();

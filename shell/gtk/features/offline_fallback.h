@@ -12,6 +12,7 @@
 
 #include "policy/fallback_state.h"
 #include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/one_shot_timer.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
@@ -45,7 +46,7 @@ class OfflineFallback {
 
   WebKitWebView* view_;
   offline::FallbackState state_;
-  guint timer_ = 0;
+  OneShotTimer timer_;
   offline::ServerAnswer last_answer_;  // of the main-frame response about to commit
   GObjectPtr<GSocketClient> socket_client_;
   GObjectPtr<SoupSession> http_session_;
