@@ -12,6 +12,8 @@ from harness import (BUILD_DIR, HERE, App, PosServer, probe_lines, program_path,
                      wait_probe, xdotool)
 
 DIST = os.path.join(HERE, "..", "..", "dist")
+# The local pages as the build put them together (local_content/CMakeLists.txt).
+BUILT_PAGES = os.path.join(BUILD_DIR, "pages")
 SHOT = os.path.join(BUILD_DIR, "tests", "e2e", "offline-page.png")
 
 WHITE = (0xFF, 0xFF, 0xFF)
@@ -108,7 +110,7 @@ class LocalStartPage(unittest.TestCase):
                                what="first load")
             self.assertEqual(first["event"], "finished", probe_lines(app))
             self.assertEqual(first["uri"], "kavru://localhost/index.html")
-            with open(os.path.join(DIST, "index.html")) as f:
+            with open(os.path.join(BUILT_PAGES, "index.html")) as f:
                 title = re.search(r"<title>(.*)</title>", f.read()).group(1)
             self.assertEqual(first["page"]["title"], title)
 

@@ -12,6 +12,12 @@ inline std::string read_source_file(const std::string& relative) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A local page as the build put it together (see local_content/CMakeLists.txt).
+inline std::string read_built_page(const std::string& name) {
+  std::ifstream in(std::string(KAVRU_PAGES_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 inline std::string base64(const std::string& bytes) {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -13,6 +13,7 @@ namespace kavru {
 namespace {
 
 using test::base64;
+using test::read_built_page;
 using test::read_source_file;
 
 TEST(AssetTable, HoldsEveryFileOfThePagesFolderAsBuilt) {
@@ -21,7 +22,7 @@ TEST(AssetTable, HoldsEveryFileOfThePagesFolderAsBuilt) {
   for (const char* name : {"index.html", "crashed.html", "retry.js"}) {
     const auto decoded = read_asset(table, std::string("/") + name);
     ASSERT_TRUE(decoded) << name;
-    EXPECT_EQ(*decoded, read_source_file(std::string("dist/") + name)) << name;
+    EXPECT_EQ(*decoded, read_built_page(name)) << name;
     EXPECT_LT(table.compressed_pages.at(std::string("/") + name).size(), decoded->size());
   }
 }

@@ -101,7 +101,7 @@ TEST(ServeLocalRequestPolicy, WithoutAConfiguredPolicyThePageIsSentAsStored) {
   SecurityConfig no_policy;
   const SchemeResponse response =
       serve_local_request("kavru://localhost/", kOrigin, compiled_asset_table(), no_policy);
-  EXPECT_EQ(response.body, test::read_source_file("dist/index.html"));
+  EXPECT_EQ(response.body, test::read_built_page("index.html"));
   EXPECT_EQ(response.headers.find("Content-Security-Policy"), nullptr);
 }
 
