@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/callback_boundary.h"
+#include "shell/gtk/features/navigation_gate.h"
 #include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {

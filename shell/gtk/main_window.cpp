@@ -5,17 +5,23 @@
 #include "local_content/start_address.h"
 #include "shell/gtk/features/activation_clicks.h"
 #include "shell/gtk/features/context_menu_filter.h"
+#include "shell/gtk/features/crash_guard.h"
 #include "shell/gtk/features/drop_handler.h"
 #include "shell/gtk/features/file_chooser.h"
 #include "shell/gtk/features/gesture_zoom_block.h"
+#include "shell/gtk/features/hang_guard.h"
 #include "shell/gtk/features/key_routing.h"
 #include "shell/gtk/features/kiosk_dialogs.h"
+#include "shell/gtk/features/kiosk_lock.h"
 #include "shell/gtk/features/media_permissions.h"
+#include "shell/gtk/features/navigation_gate.h"
 #include "shell/gtk/features/navigation_rules.h"
 #include "shell/gtk/features/offline_fallback.h"
 #include "shell/gtk/features/scale_watch.h"
 #include "shell/gtk/features/script_dialogs.h"
 #include "shell/gtk/features/side_buttons.h"
+#include "shell/gtk/features/theme_follower.h"
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/menu.h"
 #include "shell/gtk/performance_tuning.h"
 #include "shell/gtk/transport/install_bridge.h"
@@ -36,7 +42,10 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(ShellState& shell,
 }
 
 MainWindow::MainWindow(ShellState& shell, const WindowConfig& config)
-    : shell_(shell), config_(config), events_(*shell.bridge, config.label) {}
+    : shell_(shell),
+      config_(config),
+      navigation_gate_(std::make_unique<NavigationGate>()),
+      events_(*shell.bridge, config.label) {}
 
 MainWindow::~MainWindow() { tear_down(); }
 
@@ -67,10 +76,6 @@ Result<void> MainWindow::build() {
     install_bridge(*this, web_context_.get(), content_manager.get());
   }
   connect_view_test_hooks(web_view_, shell_.start.platform_test_hooks.get());
-  offline_fallback_ = OfflineFallback::attach(web_view_, url::allowed_origin(start));
-  crash_guard_ = CrashGuard::attach(web_view_, start);
-  hang_guard_ = HangGuard::attach(*this);
-  theme_follower_ = ThemeFollower::attach(*this, config_.theme);
 
   // A kiosk till has no menu, so none of its items or keys leaves the page.
   const bool kiosk = shell_.start.context->config->kiosk == KioskMode::on;
@@ -87,8 +92,7 @@ Result<void> MainWindow::build() {
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
 
-  connect_signals();
-  attach_features();
+  attach_features(start);
 
   webkit_web_view_load_uri(web_view_, start.c_str());
 
@@ -104,26 +108,42 @@ Result<void> MainWindow::build() {
   return {};
 }
 
+WindowParts MainWindow::parts() {
+  return WindowParts{window_, web_view_, shell_.application, shell_.start.test_observer, events_};
+}
+
+// Every feature, in the one order handlers of a shared signal run in. The
+// window's own handlers come after the first four's: the offline fallback
+// sees a commit (and may load its page at once) before the window reads the
+// view's address. They come before the rest's, so that the kiosk lock's
+// window state handler, which may stop the event, runs after the window's.
 // The activation filter goes before the side buttons, so that it sees every
 // press first.
-void MainWindow::attach_features() {
-  navigation_rules_ = NavigationRules::attach(web_view_, navigation_gate_);
+void MainWindow::attach_features(const std::string& start) {
+  const WindowParts parts = this->parts();
+  const AppConfig& app = *shell_.start.context->config;
+  const bool kiosk = app.kiosk == KioskMode::on;
+  offline_fallback_ = OfflineFallback::attach(web_view_, url::allowed_origin(start));
+  crash_guard_ = CrashGuard::attach(web_view_, start);
+  hang_guard_ = HangGuard::attach(parts, *crash_guard_);
+  theme_follower_ = ThemeFollower::attach(parts, config_.theme);
+  connect_signals();
+  navigation_rules_ = NavigationRules::attach(web_view_, *navigation_gate_);
   script_dialogs_ = ScriptDialogs::attach(web_view_);
-  media_permissions_ = MediaPermissions::attach(web_view_, shell_.start.context->config->pos_url);
-  const bool kiosk = shell_.start.context->config->kiosk == KioskMode::on;
+  media_permissions_ = MediaPermissions::attach(web_view_, app.pos_url);
   if (kiosk) {
-    kiosk_dialogs_ = KioskDialogs::attach(*this);
+    kiosk_dialogs_ = KioskDialogs::attach(parts);
   } else {
-    file_chooser_ = FileChooser::attach(*this);
+    file_chooser_ = FileChooser::attach(parts);
   }
-  key_routing_ = KeyRouting::attach(*this);
-  activation_clicks_ = ActivationClicks::attach(*this);
+  key_routing_ = KeyRouting::attach(parts, *hang_guard_);
+  activation_clicks_ = ActivationClicks::attach(parts);
   side_buttons_ = SideButtons::attach(web_view_);
-  context_menu_filter_ = ContextMenuFilter::attach(*this);
+  context_menu_filter_ = ContextMenuFilter::attach(parts);
   gesture_zoom_block_ = GestureZoomBlock::attach(GTK_WIDGET(web_view_));
-  if (config_.drag_drop_enabled) drop_handler_ = DropHandler::attach(*this);
-  scale_watch_ = ScaleWatch::attach(*this);
-  if (kiosk) kiosk_lock_ = KioskLock::attach(*this);
+  if (config_.drag_drop_enabled) drop_handler_ = DropHandler::attach(parts);
+  scale_watch_ = ScaleWatch::attach(parts);
+  if (kiosk) kiosk_lock_ = KioskLock::attach(parts, app.identity.product_name);
 }
 
 void MainWindow::detach_features() {
@@ -177,12 +197,6 @@ void MainWindow::evaluate_script(std::string script) {
   if (!web_view_) return;
   webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
-void MainWindow::end_web_process() {
-  if (!web_view_) return;
-  reload_after_termination_ = true;
-  webkit_web_view_terminate_web_process(web_view_);
 }
 
 void MainWindow::request_close() {

@@ -14,11 +14,6 @@
 
 #include "common/result.h"
 #include "config/window_config.h"
-#include "shell/gtk/features/crash_guard.h"
-#include "shell/gtk/features/hang_guard.h"
-#include "shell/gtk/features/kiosk_lock.h"
-#include "shell/gtk/features/navigation_gate.h"
-#include "shell/gtk/features/theme_follower.h"
 #include "shell/gtk/glib/gobject_ptr.h"
 #include "shell/gtk/shell_state.h"
 #include "shell/label_reservation.h"
@@ -26,22 +21,30 @@
 
 namespace kavru::gtk {
 
+// The window's features (shell/gtk/features/).
 class ActivationClicks;
 class ContextMenuFilter;
+class CrashGuard;
 class DropHandler;
 class FileChooser;
 class GestureZoomBlock;
+class HangGuard;
 class KeyRouting;
 class KioskDialogs;
+class KioskLock;
 class MediaPermissions;
+class NavigationGate;
 class NavigationRules;
 class OfflineFallback;
 class ScaleWatch;
 class ScriptDialogs;
 class SideButtons;
+class ThemeFollower;
+struct WindowParts;
 
 // Each of the window's features is an object attached to it that owns its
-// state and its signal connections, and disconnects them when it goes.
+// state and its signal connections, and disconnects them when it goes. A
+// feature is given the window's parts (WindowParts), never the window.
 class MainWindow {
  public:
   // Creates the window and its web view and starts loading the start address.
@@ -67,20 +70,13 @@ class MainWindow {
   // which may not even be the same origin.
   const std::string& document_uri() const { return document_uri_; }
   // Where navigations wait while the document is printed.
-  NavigationGate& navigation_gate() { return navigation_gate_; }
+  NavigationGate& navigation_gate() { return *navigation_gate_; }
 
   // Hands the website data to disk; called once the event loop has ended.
   void flush_website_data();
 
   // Raises a window event for page listeners.
   void raise_event(std::string_view word, const nlohmann::json& payload);
-
-  // Whether keys must reach the menu's shortcuts before the page: only
-  // while the page does not answer.
-  bool keys_to_menu_first() const { return hang_guard_ && hang_guard_->keys_to_menu_first(); }
-  // Ends the web process of a page that does not answer; the page then
-  // reloads as after a crash.
-  void end_web_process();
 
   // Asks the window to close, as its close button does.
   void request_close();
@@ -93,7 +89,8 @@ class MainWindow {
   MainWindow(ShellState& shell, const WindowConfig& config);
   Result<void> build();
   void apply_window_options(int menu_bar_height);
-  void attach_features();
+  WindowParts parts();
+  void attach_features(const std::string& start);
   void detach_features();
   void connect_signals();
   void disconnect_all();
@@ -121,11 +118,10 @@ class MainWindow {
   bool committed_ = false;
   std::uint64_t document_ = 0;
   std::string document_uri_;
-  NavigationGate navigation_gate_;
+  std::unique_ptr<NavigationGate> navigation_gate_;
   bool full_screen_ = false;
   WindowEvents events_;
   std::vector<std::string> pending_scripts_;
-  bool reload_after_termination_ = false;
 
   // The features, in the order they are attached; detached in reverse.
   std::unique_ptr<OfflineFallback> offline_fallback_;

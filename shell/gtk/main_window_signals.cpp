@@ -1,6 +1,7 @@
 // What the main window does when its window or web view reports something.
 #include "common/callback_boundary.h"
 #include "common/journal.h"
+#include "shell/gtk/features/crash_guard.h"
 #include "shell/gtk/glib/signal_connection.h"
 #include "shell/gtk/main_window.h"
 #include "url/origin.h"
@@ -67,8 +68,7 @@ void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason rea
                                                 : "ended by the program"));
   if (!crash_guard_) return;
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return crash_guard_->on_process_ended();
-  // A process ended on purpose stays ended, unless it was a hung page's.
-  if (std::exchange(reload_after_termination_, false)) crash_guard_->reload();
+  crash_guard_->on_process_ended_on_request();
 }
 
 // No page can register a close-requested listener with this program's access

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "shell/gtk/main_window.h"
-
 namespace kavru::gtk {
 
 namespace {
@@ -30,27 +28,25 @@ std::optional<std::uint32_t> display_time(GtkWidget* toplevel) {
 
 }  // namespace
 
-std::unique_ptr<ActivationClicks> ActivationClicks::attach(MainWindow& window) {
-  return std::unique_ptr<ActivationClicks>(new ActivationClicks(window));
+std::unique_ptr<ActivationClicks> ActivationClicks::attach(const WindowParts& parts) {
+  return std::unique_ptr<ActivationClicks>(new ActivationClicks(parts));
 }
 
-ActivationClicks::ActivationClicks(MainWindow& window)
-    : window_(window),
-      window_signals_(window.window(), this),
-      view_signals_(window.web_view(), this) {
-  gtk_widget_add_events(GTK_WIDGET(window.window()), GDK_PROPERTY_CHANGE_MASK);
-  connect_signal<"focus-in-event", &ActivationClicks::on_focus_in>(window.window(), this);
-  connect_signal<"button-press-event", &ActivationClicks::on_button>(window.web_view(), this);
-  connect_signal<"button-release-event", &ActivationClicks::on_button>(window.web_view(), this);
-  connect_signal<"touch-event", &ActivationClicks::on_touch>(window.web_view(), this);
+ActivationClicks::ActivationClicks(const WindowParts& parts)
+    : parts_(parts), window_signals_(parts.window, this), view_signals_(parts.web_view, this) {
+  gtk_widget_add_events(GTK_WIDGET(parts.window), GDK_PROPERTY_CHANGE_MASK);
+  connect_signal<"focus-in-event", &ActivationClicks::on_focus_in>(parts.window, this);
+  connect_signal<"button-press-event", &ActivationClicks::on_button>(parts.web_view, this);
+  connect_signal<"button-release-event", &ActivationClicks::on_button>(parts.web_view, this);
+  connect_signal<"touch-event", &ActivationClicks::on_touch>(parts.web_view, this);
 }
 
 gboolean ActivationClicks::on_focus_in(GdkEventFocus*) {
-  filter_.activated(display_time(GTK_WIDGET(window_.window())));
+  filter_.activated(display_time(GTK_WIDGET(parts_.window)));
   return FALSE;
 }
 
-bool ActivationClicks::window_is_active() const { return gtk_window_is_active(window_.window()); }
+bool ActivationClicks::window_is_active() const { return gtk_window_is_active(parts_.window); }
 
 gboolean ActivationClicks::on_button(GdkEventButton* event) {
   const Pointer button{Pointer::Kind::button, event->button};

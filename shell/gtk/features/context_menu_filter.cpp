@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "policy/context_menu_verdict.h"
-#include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {
 
@@ -112,22 +111,22 @@ void add_names_of_items(WebKitContextMenu* menu, nlohmann::json& names) {
 
 }  // namespace
 
-std::unique_ptr<ContextMenuFilter> ContextMenuFilter::attach(MainWindow& window) {
-  return std::unique_ptr<ContextMenuFilter>(new ContextMenuFilter(window));
+std::unique_ptr<ContextMenuFilter> ContextMenuFilter::attach(const WindowParts& parts) {
+  return std::unique_ptr<ContextMenuFilter>(new ContextMenuFilter(parts));
 }
 
 // A menu whose filtering failed may still hold refused items: none is shown.
-ContextMenuFilter::ContextMenuFilter(MainWindow& window)
-    : window_(window), view_signals_(window.web_view(), this) {
+ContextMenuFilter::ContextMenuFilter(const WindowParts& parts)
+    : parts_(parts), view_signals_(parts.web_view, this) {
   connect_signal<"context-menu", &ContextMenuFilter::on_context_menu, OnFailure::handled>(
-      window.web_view(), this);
+      parts.web_view, this);
 }
 
 gboolean ContextMenuFilter::on_context_menu(WebKitContextMenu* menu, GdkEvent*,
                                             WebKitHitTestResult*) {
   nlohmann::json offered = nlohmann::json::array();
   filter(menu, offered);
-  if (const auto& observe = window_.shell().start.test_observer) {
+  if (const auto& observe = parts_.test_observer) {
     nlohmann::json kept = nlohmann::json::array();
     add_names_of_items(menu, kept);
     observe("context-menu", {{"offered", offered}, {"kept", kept}});

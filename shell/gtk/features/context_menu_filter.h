@@ -5,23 +5,22 @@
 
 #include <memory>
 
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
-class MainWindow;
-
 class ContextMenuFilter {
  public:
-  // Filters the menus of `window`'s web view; `window` must outlive the
+  // Filters the menus of the web view of `parts`; the window must outlive the
   // result.
-  static std::unique_ptr<ContextMenuFilter> attach(MainWindow& window);
+  static std::unique_ptr<ContextMenuFilter> attach(const WindowParts& parts);
 
  private:
-  explicit ContextMenuFilter(MainWindow& window);
+  explicit ContextMenuFilter(const WindowParts& parts);
   gboolean on_context_menu(WebKitContextMenu* menu, GdkEvent* event, WebKitHitTestResult* hit);
 
-  MainWindow& window_;
+  WindowParts parts_;
   SignalScope view_signals_;
 };
 

@@ -27,6 +27,16 @@ void CrashGuard::on_process_ended() {
   apply_later(watch_.on_process_ended(crash::Clock::now(), uri ? uri : ""));
 }
 
+void CrashGuard::end_web_process() {
+  if (!view_) return;
+  reload_after_termination_ = true;
+  webkit_web_view_terminate_web_process(view_);
+}
+
+void CrashGuard::on_process_ended_on_request() {
+  if (std::exchange(reload_after_termination_, false)) reload();
+}
+
 void CrashGuard::reload() {
   crash::Actions actions;
   actions.reload = true;

@@ -26,14 +26,18 @@ class CrashGuard {
 
   // The web process ended by itself (a crash, or its memory taken back).
   void on_process_ended();
-  // Reloads the page as after a crash, without counting an end: the web
-  // process was ended on purpose.
-  void reload();
+  // Ends the web process of a page that does not answer; the page then
+  // reloads as after a crash, without counting an end.
+  void end_web_process();
+  // The web process ended as the program asked: a process ended on purpose
+  // stays ended, unless it was a hung page's.
+  void on_process_ended_on_request();
 
  private:
   CrashGuard(WebKitWebView* view, std::string start_address);
 
   gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void reload();
   void on_timer();
   void apply_later(const crash::Actions& actions);
   void apply(const crash::Actions& actions);
@@ -43,6 +47,7 @@ class CrashGuard {
   OneShotTimer timer_;
   guint idle_ = 0;
   crash::Actions deferred_;
+  bool reload_after_termination_ = false;
   SignalScope view_signals_;
 };
 

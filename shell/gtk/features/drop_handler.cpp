@@ -1,7 +1,6 @@
 #include "shell/gtk/features/drop_handler.h"
 
 #include "common/callback_boundary.h"
-#include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {
 
@@ -33,13 +32,13 @@ GdkAtom uri_list_target(GdkDragContext* context) {
 
 }  // namespace
 
-std::unique_ptr<DropHandler> DropHandler::attach(MainWindow& window) {
-  return std::unique_ptr<DropHandler>(new DropHandler(window));
+std::unique_ptr<DropHandler> DropHandler::attach(const WindowParts& parts) {
+  return std::unique_ptr<DropHandler>(new DropHandler(parts));
 }
 
-DropHandler::DropHandler(MainWindow& window)
-    : window_(window), view_signals_(window.web_view(), this) {
-  GtkWidget* view = GTK_WIDGET(window.web_view());
+DropHandler::DropHandler(const WindowParts& parts)
+    : parts_(parts), view_signals_(parts.web_view, this) {
+  GtkWidget* view = GTK_WIDGET(parts.web_view);
   connect_signal<"drag-motion", &DropHandler::on_motion>(view, this);
   connect_signal<"drag-leave", &DropHandler::on_leave>(view, this);
   connect_signal<"drag-drop", &DropHandler::on_drop>(view, this);
@@ -51,7 +50,7 @@ DropHandler::~DropHandler() {
 }
 
 bool DropHandler::from_own_view(GdkDragContext* context) const {
-  return gtk_drag_get_source_widget(context) == GTK_WIDGET(window_.web_view());
+  return gtk_drag_get_source_widget(context) == GTK_WIDGET(parts_.web_view);
 }
 
 gboolean DropHandler::on_motion(GdkDragContext* context, int x, int y, guint time) {
@@ -70,13 +69,13 @@ gboolean DropHandler::on_motion(GdkDragContext* context, int x, int y, guint tim
     if (target != GDK_NONE) {
       // drag-enter carries the paths, which only the data request brings.
       data_requested_ = true;
-      gtk_drag_get_data(GTK_WIDGET(window_.web_view()), context, target, time);
+      gtk_drag_get_data(GTK_WIDGET(parts_.web_view), context, target, time);
     } else {
-      window_.raise_event("drag-enter",
-                          {{"paths", nlohmann::json::array()}, {"position", position(x, y)}});
+      parts_.raise_event("drag-enter",
+                         {{"paths", nlohmann::json::array()}, {"position", position(x, y)}});
     }
   } else {
-    window_.raise_event("drag-over", {{"position", position(x, y)}});
+    parts_.raise_event("drag-over", {{"position", position(x, y)}});
   }
   gdk_drag_status(context, GDK_ACTION_COPY, time);
   return TRUE;
@@ -86,7 +85,7 @@ gboolean DropHandler::on_motion(GdkDragContext* context, int x, int y, guint tim
 // drop follows it in the same turn of the loop.
 void DropHandler::on_leave(GdkDragContext* context, guint) {
   if (from_own_view(context)) return;
-  g_signal_stop_emission_by_name(window_.web_view(), "drag-leave");
+  g_signal_stop_emission_by_name(parts_.web_view, "drag-leave");
   if (!pending_leave_) {
     pending_leave_ = g_idle_add(
         +[](gpointer self) -> gboolean {
@@ -101,7 +100,7 @@ void DropHandler::finish_leave() {
   pending_leave_ = 0;
   if (dropping_ || !inside_) return;
   inside_ = false;
-  window_.raise_event("drag-leave", nullptr);
+  parts_.raise_event("drag-leave", nullptr);
 }
 
 gboolean DropHandler::on_drop(GdkDragContext* context, int x, int y, guint time) {
@@ -111,11 +110,11 @@ gboolean DropHandler::on_drop(GdkDragContext* context, int x, int y, guint time)
   y_ = y;
   GdkAtom target = uri_list_target(context);
   if (target != GDK_NONE) {
-    gtk_drag_get_data(GTK_WIDGET(window_.web_view()), context, target, time);
+    gtk_drag_get_data(GTK_WIDGET(parts_.web_view), context, target, time);
   } else {
     inside_ = false;
-    window_.raise_event("drag-drop",
-                        {{"paths", nlohmann::json::array()}, {"position", position(x, y)}});
+    parts_.raise_event("drag-drop",
+                       {{"paths", nlohmann::json::array()}, {"position", position(x, y)}});
     gtk_drag_finish(context, TRUE, FALSE, time);
   }
   return TRUE;
@@ -124,21 +123,21 @@ gboolean DropHandler::on_drop(GdkDragContext* context, int x, int y, guint time)
 void DropHandler::on_data(GdkDragContext* context, int, int, GtkSelectionData* data, guint,
                           guint time) {
   if (from_own_view(context)) return;
-  g_signal_stop_emission_by_name(window_.web_view(), "drag-data-received");
+  g_signal_stop_emission_by_name(parts_.web_view, "drag-data-received");
   nlohmann::json paths = file_paths(data);
   if (dropping_ && data_requested_) {
     // The drop came before the entering data: this answer is the entering one,
     // the drop's own follows.
     data_requested_ = false;
-    window_.raise_event("drag-enter", {{"paths", paths}, {"position", position(x_, y_)}});
+    parts_.raise_event("drag-enter", {{"paths", paths}, {"position", position(x_, y_)}});
   } else if (dropping_) {
     dropping_ = false;
     inside_ = false;
-    window_.raise_event("drag-drop", {{"paths", paths}, {"position", position(x_, y_)}});
+    parts_.raise_event("drag-drop", {{"paths", paths}, {"position", position(x_, y_)}});
     gtk_drag_finish(context, TRUE, FALSE, time);
   } else if (data_requested_) {
     data_requested_ = false;
-    window_.raise_event("drag-enter", {{"paths", paths}, {"position", position(x_, y_)}});
+    parts_.raise_event("drag-enter", {{"paths", paths}, {"position", position(x_, y_)}});
   }
 }
 

@@ -8,23 +8,22 @@
 
 #include <memory>
 
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
-class MainWindow;
-
 class DropHandler {
  public:
-  // Takes the drags over `window`'s web view; `window` must outlive the
+  // Takes the drags over the web view of `parts`; the window must outlive the
   // result.
-  static std::unique_ptr<DropHandler> attach(MainWindow& window);
+  static std::unique_ptr<DropHandler> attach(const WindowParts& parts);
   ~DropHandler();
 
   void finish_leave();
 
  private:
-  explicit DropHandler(MainWindow& window);
+  explicit DropHandler(const WindowParts& parts);
   gboolean on_motion(GdkDragContext* context, int x, int y, guint time);
   void on_leave(GdkDragContext* context, guint time);
   gboolean on_drop(GdkDragContext* context, int x, int y, guint time);
@@ -32,7 +31,7 @@ class DropHandler {
                guint time);
   bool from_own_view(GdkDragContext* context) const;
 
-  MainWindow& window_;
+  WindowParts parts_;
   bool inside_ = false;
   bool dropping_ = false;
   bool data_requested_ = false;

@@ -9,7 +9,6 @@
 #include "page_scripts/bridge_names.h"
 #include "page_scripts/page_scripts.h"
 #include "shell/gtk/glib/gobject_ptr.h"
-#include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {
 
@@ -40,15 +39,15 @@ void on_file_chooser_response(GtkNativeDialog* dialog, int response, gpointer da
 
 }  // namespace
 
-std::unique_ptr<FileChooser> FileChooser::attach(MainWindow& window) {
-  return std::unique_ptr<FileChooser>(new FileChooser(window));
+std::unique_ptr<FileChooser> FileChooser::attach(const WindowParts& parts) {
+  return std::unique_ptr<FileChooser>(new FileChooser(parts));
 }
 
-FileChooser::FileChooser(MainWindow& window)
-    : window_(window),
-      view_signals_(window.web_view(), this),
-      content_signals_(webkit_web_view_get_user_content_manager(window.web_view()), this) {
-  WebKitWebView* view = window.web_view();
+FileChooser::FileChooser(const WindowParts& parts)
+    : parts_(parts),
+      view_signals_(parts.web_view, this),
+      content_signals_(webkit_web_view_get_user_content_manager(parts.web_view), this) {
+  WebKitWebView* view = parts.web_view;
   connect_signal<"run-file-chooser", &FileChooser::on_run_file_chooser>(view, this);
 
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
@@ -78,12 +77,12 @@ gboolean FileChooser::on_run_file_chooser(WebKitFileChooserRequest* request) {
   const bool folders = std::exchange(folder_input_hint_, false);
   const bool multiple = webkit_file_chooser_request_get_select_multiple(request);
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      nullptr, window_.window(),
+      nullptr, parts_.window,
       folders ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
       nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), multiple);
-  if (const auto& observe = window_.shell().start.test_observer) {
+  if (const auto& observe = parts_.test_observer) {
     observe("file-chooser", {{"folders", folders}, {"multiple", multiple}});
   }
   if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {

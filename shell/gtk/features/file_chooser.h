@@ -5,24 +5,23 @@
 
 #include <memory>
 
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
-class MainWindow;
-
 class FileChooser {
  public:
-  // Serves the file inputs of `window`'s web view; `window` must outlive
+  // Serves the file inputs of the web view of `parts`; the window must outlive
   // the result.
-  static std::unique_ptr<FileChooser> attach(MainWindow& window);
+  static std::unique_ptr<FileChooser> attach(const WindowParts& parts);
 
  private:
-  explicit FileChooser(MainWindow& window);
+  explicit FileChooser(const WindowParts& parts);
   gboolean on_run_file_chooser(WebKitFileChooserRequest* request);
   void on_file_input_hint(WebKitJavascriptResult* result);
 
-  MainWindow& window_;
+  WindowParts parts_;
   bool folder_input_hint_ = false;  // whether the input opened last asks for folders
   SignalScope view_signals_;
   SignalScope content_signals_;

@@ -4,7 +4,7 @@
 
 #include "common/callback_boundary.h"
 #include "common/journal.h"
-#include "shell/gtk/main_window.h"
+#include "shell/gtk/features/crash_guard.h"
 
 namespace kavru::gtk {
 
@@ -25,18 +25,19 @@ constexpr const char* kProbeCommand = WEBKIT_EDITING_COMMAND_COPY;
 
 }  // namespace
 
-std::unique_ptr<HangGuard> HangGuard::attach(MainWindow& window) {
-  return std::unique_ptr<HangGuard>(new HangGuard(window));
+std::unique_ptr<HangGuard> HangGuard::attach(const WindowParts& parts, CrashGuard& crash) {
+  return std::unique_ptr<HangGuard>(new HangGuard(parts, crash));
 }
 
-HangGuard::HangGuard(MainWindow& window)
-    : window_(window),
+HangGuard::HangGuard(const WindowParts& parts, CrashGuard& crash)
+    : parts_(parts),
+      crash_(crash),
       probe_cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())),
-      view_signals_(window.web_view(), this),
-      window_signals_(window.window(), this) {
+      view_signals_(parts.web_view, this),
+      window_signals_(parts.window, this) {
   connect_signal<"notify::is-web-process-responsive", &HangGuard::on_responsiveness_changed>(
-      window.web_view(), this);
-  connect_signal<"window-state-event", &HangGuard::on_window_state>(window.window(), this);
+      parts.web_view, this);
+  connect_signal<"window-state-event", &HangGuard::on_window_state>(parts.window, this);
 }
 
 HangGuard::~HangGuard() {
@@ -46,8 +47,8 @@ HangGuard::~HangGuard() {
 }
 
 void HangGuard::on_responsiveness_changed(GParamSpec*) {
-  if (!window_.web_view()) return;
-  feed(webkit_web_view_get_is_web_process_responsive(window_.web_view()));
+  if (!parts_.web_view) return;
+  feed(webkit_web_view_get_is_web_process_responsive(parts_.web_view));
 }
 
 void HangGuard::feed(bool responsive, std::chrono::seconds unanswered_for) {
@@ -94,7 +95,7 @@ void HangGuard::apply_probe(const hang::ProbeActions& actions) {
 }
 
 void HangGuard::send_probe() {
-  WebKitWebView* view = window_.web_view();
+  WebKitWebView* view = parts_.web_view;
   if (!view) return;
   webkit_web_view_can_execute_editing_command(view, kProbeCommand, probe_cancellable_.get(),
                                               probe_answered, this);
@@ -114,7 +115,7 @@ void HangGuard::apply(const hang::Actions& actions) {
     timer_.arm<"the hung page timer", &HangGuard::on_timer>(*actions.arm_timer, this);
   }
   if (actions.show_question) show_question();
-  if (actions.end_web_process) window_.end_web_process();
+  if (actions.end_web_process) crash_.end_web_process();
 }
 
 void HangGuard::show_question() {
@@ -122,7 +123,7 @@ void HangGuard::show_question() {
                               kQuestion,
                               {{kWait, response_wait}, {kReload, response_reload}},
                               response_wait};
-  if (question_.show<&HangGuard::on_response>(window_.window(), question, this)) {
+  if (question_.show<&HangGuard::on_response>(parts_.window, question, this)) {
     report("question-shown");
     journal::write(journal::hang_question_shown());
   }
@@ -133,7 +134,7 @@ void HangGuard::close_question() {
 }
 
 void HangGuard::report(const char* what) {
-  if (const auto& observe = window_.shell().start.test_observer) observe("hang", {{"state", what}});
+  if (const auto& observe = parts_.test_observer) observe("hang", {{"state", what}});
 }
 
 }  // namespace kavru::gtk

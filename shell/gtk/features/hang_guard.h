@@ -10,18 +10,20 @@
 
 #include "policy/hang_watch.h"
 #include "shell/gtk/features/shown_question.h"
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/gobject_ptr.h"
 #include "shell/gtk/glib/one_shot_timer.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
-class MainWindow;
+class CrashGuard;
 
 class HangGuard {
  public:
-  // Watches the web view of `window`, which must outlive the result.
-  static std::unique_ptr<HangGuard> attach(MainWindow& window);
+  // Watches the web view of `parts`, whose window must outlive the result;
+  // `crash` ends the web process of a page that does not answer, and must outlive it too.
+  static std::unique_ptr<HangGuard> attach(const WindowParts& parts, CrashGuard& crash);
   ~HangGuard();
   HangGuard(const HangGuard&) = delete;
   HangGuard& operator=(const HangGuard&) = delete;
@@ -29,7 +31,7 @@ class HangGuard {
   bool keys_to_menu_first() const { return watch_.keys_to_menu_first(); }
 
  private:
-  explicit HangGuard(MainWindow& window);
+  HangGuard(const WindowParts& parts, CrashGuard& crash);
 
   void on_responsiveness_changed(GParamSpec* property);
   gboolean on_window_state(GdkEventWindowState* event);
@@ -46,7 +48,8 @@ class HangGuard {
   void close_question();
   void report(const char* what);
 
-  MainWindow& window_;
+  WindowParts parts_;
+  CrashGuard& crash_;  // ends a hung page's web process
   hang::HangWatch watch_;
   OneShotTimer timer_;
   ShownQuestion question_;

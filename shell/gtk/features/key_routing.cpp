@@ -5,26 +5,26 @@
 // each key first.
 #include "shell/gtk/features/key_routing.h"
 
-#include "shell/gtk/main_window.h"
+#include "shell/gtk/features/hang_guard.h"
 
 namespace kavru::gtk {
 
-std::unique_ptr<KeyRouting> KeyRouting::attach(MainWindow& window) {
-  return std::unique_ptr<KeyRouting>(new KeyRouting(window));
+std::unique_ptr<KeyRouting> KeyRouting::attach(const WindowParts& parts, const HangGuard& hang) {
+  return std::unique_ptr<KeyRouting>(new KeyRouting(parts, hang));
 }
 
 // Never "not handled", also when routing failed: the default handler would
 // give the returned key to the web view again, which returns it again,
 // without end.
-KeyRouting::KeyRouting(MainWindow& window)
-    : window_(window), window_signals_(window.window(), this) {
-  connect_signal<"key-press-event", &KeyRouting::on_key_press, OnFailure::handled>(window.window(),
+KeyRouting::KeyRouting(const WindowParts& parts, const HangGuard& hang)
+    : parts_(parts), hang_(hang), window_signals_(parts.window, this) {
+  connect_signal<"key-press-event", &KeyRouting::on_key_press, OnFailure::handled>(parts.window,
                                                                                    this);
 }
 
 gboolean KeyRouting::on_key_press(GdkEventKey* event) {
-  GtkWindow* window = window_.window();
-  if (window_.keys_to_menu_first() && gtk_window_activate_key(window, event)) return TRUE;
+  GtkWindow* window = parts_.window;
+  if (hang_.keys_to_menu_first() && gtk_window_activate_key(window, event)) return TRUE;
   if (gtk_window_propagate_key_event(window, event)) return TRUE;
   if (gtk_window_activate_key(window, event)) return TRUE;
   gtk_bindings_activate_event(G_OBJECT(window), event);

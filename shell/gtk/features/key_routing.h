@@ -5,22 +5,25 @@
 
 #include <memory>
 
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
-class MainWindow;
+class HangGuard;
 
 class KeyRouting {
  public:
-  // Routes the keys of `window`, which must outlive the result.
-  static std::unique_ptr<KeyRouting> attach(MainWindow& window);
+  // Routes the keys of the window of `parts`, which must outlive the result,
+  // as `hang` says; `hang` must outlive it too.
+  static std::unique_ptr<KeyRouting> attach(const WindowParts& parts, const HangGuard& hang);
 
  private:
-  explicit KeyRouting(MainWindow& window);
+  KeyRouting(const WindowParts& parts, const HangGuard& hang);
   gboolean on_key_press(GdkEventKey* event);
 
-  MainWindow& window_;
+  WindowParts parts_;
+  const HangGuard& hang_;  // says when the shortcuts see keys first
   SignalScope window_signals_;
 };
 

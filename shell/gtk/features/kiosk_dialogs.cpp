@@ -1,18 +1,16 @@
 #include "shell/gtk/features/kiosk_dialogs.h"
 
-#include "shell/gtk/main_window.h"
-
 namespace kavru::gtk {
 
-std::unique_ptr<KioskDialogs> KioskDialogs::attach(MainWindow& window) {
-  return std::unique_ptr<KioskDialogs>(new KioskDialogs(window));
+std::unique_ptr<KioskDialogs> KioskDialogs::attach(const WindowParts& parts) {
+  return std::unique_ptr<KioskDialogs>(new KioskDialogs(parts));
 }
 
 // Handled also when answering failed: WebKit's own handlers would open the
 // dialog.
-KioskDialogs::KioskDialogs(MainWindow& window)
-    : window_(window), view_signals_(window.web_view(), this) {
-  WebKitWebView* view = window.web_view();
+KioskDialogs::KioskDialogs(const WindowParts& parts)
+    : parts_(parts), view_signals_(parts.web_view, this) {
+  WebKitWebView* view = parts.web_view;
   connect_signal<"run-file-chooser", &KioskDialogs::on_run_file_chooser, OnFailure::handled>(view,
                                                                                              this);
   connect_signal<"run-color-chooser", &KioskDialogs::on_run_color_chooser, OnFailure::handled>(
@@ -43,7 +41,7 @@ gboolean KioskDialogs::on_authenticate(WebKitAuthenticationRequest* request) {
 }
 
 void KioskDialogs::report(const char* dialog) {
-  if (const auto& observe = window_.shell().start.test_observer)
+  if (const auto& observe = parts_.test_observer)
     observe("kiosk", {{"event", "dialog-refused"}, {"dialog", dialog}});
 }
 

@@ -8,26 +8,25 @@
 
 #include <memory>
 
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
-class MainWindow;
-
 class KioskDialogs {
  public:
-  // Answers the dialogs of `window`'s web view; `window` must outlive the
+  // Answers the dialogs of the web view of `parts`; the window must outlive the
   // result.
-  static std::unique_ptr<KioskDialogs> attach(MainWindow& window);
+  static std::unique_ptr<KioskDialogs> attach(const WindowParts& parts);
 
  private:
-  explicit KioskDialogs(MainWindow& window);
+  explicit KioskDialogs(const WindowParts& parts);
   gboolean on_run_file_chooser(WebKitFileChooserRequest* request);
   gboolean on_run_color_chooser(WebKitColorChooserRequest* request);
   gboolean on_authenticate(WebKitAuthenticationRequest* request);
   void report(const char* dialog);
 
-  MainWindow& window_;
+  WindowParts parts_;
   SignalScope view_signals_;
 };
 

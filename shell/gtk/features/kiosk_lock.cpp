@@ -5,7 +5,6 @@
 #include "common/callback_boundary.h"
 #include "common/journal.h"
 #include "shell/gtk/features/latin_key.h"
-#include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {
 
@@ -29,20 +28,20 @@ kiosk::Key key_of(const GdkEventKey& event) {
 
 }  // namespace
 
-std::unique_ptr<KioskLock> KioskLock::attach(MainWindow& window) {
-  return std::unique_ptr<KioskLock>(new KioskLock(window));
+std::unique_ptr<KioskLock> KioskLock::attach(const WindowParts& parts,
+                                             const std::string& product_name) {
+  return std::unique_ptr<KioskLock>(new KioskLock(parts, product_name));
 }
 
-KioskLock::KioskLock(MainWindow& window)
-    : window_(window),
-      awake_(ScreenSaverInhibit::start(window.shell().start.context->config->identity.product_name,
-                                       kInhibitReason)),
-      display_awake_(DisplayKeepAwake::hold(gtk_widget_get_display(GTK_WIDGET(window.window())))),
-      window_signals_(window.window(), this) {
+KioskLock::KioskLock(const WindowParts& parts, const std::string& product_name)
+    : parts_(parts),
+      awake_(ScreenSaverInhibit::start(product_name, kInhibitReason)),
+      display_awake_(DisplayKeepAwake::hold(gtk_widget_get_display(GTK_WIDGET(parts.window)))),
+      window_signals_(parts.window, this) {
   // "event" comes before the specific key, delete and state signals, so the
   // lock sees each event before the window's own handlers and the page do.
-  connect_signal<"event", &KioskLock::on_event>(window.window(), this);
-  connect_signal<"window-state-event", &KioskLock::on_window_state>(window.window(), this);
+  connect_signal<"event", &KioskLock::on_event>(parts.window, this);
+  connect_signal<"window-state-event", &KioskLock::on_window_state>(parts.window, this);
 }
 
 KioskLock::~KioskLock() { close_question(); }
@@ -76,8 +75,8 @@ gboolean KioskLock::on_window_state(GdkEventWindowState* event) {
       kiosk::repair({(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0,
                      (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0});
   if (!repair.any()) return FALSE;
-  if (repair.full_screen) gtk_window_fullscreen(window_.window());
-  if (repair.deiconify) gtk_window_present(window_.window());
+  if (repair.full_screen) gtk_window_fullscreen(parts_.window);
+  if (repair.deiconify) gtk_window_present(parts_.window);
   report("window-restored");
   return FALSE;
 }
@@ -100,7 +99,7 @@ void KioskLock::ask() {
                               kQuestion,
                               {{kCancel, GTK_RESPONSE_CANCEL}, {kClose, response_close}},
                               GTK_RESPONSE_CANCEL};
-  if (question_.show<&KioskLock::on_response>(window_.window(), question, this)) {
+  if (question_.show<&KioskLock::on_response>(parts_.window, question, this)) {
     report("question-shown");
   }
 }
@@ -112,7 +111,7 @@ void KioskLock::on_response(int response) {
   if (response != response_close) return;
   report("quit");
   journal::write(journal::staff_close());
-  g_application_quit(G_APPLICATION(window_.shell().application));
+  g_application_quit(G_APPLICATION(parts_.application));
 }
 
 void KioskLock::close_question() {
@@ -120,8 +119,7 @@ void KioskLock::close_question() {
 }
 
 void KioskLock::report(const char* what) {
-  if (const auto& observe = window_.shell().start.test_observer)
-    observe("kiosk", {{"event", what}});
+  if (const auto& observe = parts_.test_observer) observe("kiosk", {{"event", what}});
 }
 
 }  // namespace kavru::gtk

@@ -8,29 +8,30 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <string>
 
 #include "policy/exit_chord.h"
 #include "shell/gtk/features/display_keep_awake.h"
 #include "shell/gtk/features/screen_saver_inhibit.h"
 #include "shell/gtk/features/shown_question.h"
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/one_shot_timer.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
-class MainWindow;
-
 class KioskLock {
  public:
-  // Locks the GTK window of `window`, which must outlive the result. The
+  // Locks the GTK window of `parts`, which must outlive the result. The
   // window starts full screen and without a menu by its configuration.
-  static std::unique_ptr<KioskLock> attach(MainWindow& window);
+  static std::unique_ptr<KioskLock> attach(const WindowParts& parts,
+                                           const std::string& product_name);
   ~KioskLock();
   KioskLock(const KioskLock&) = delete;
   KioskLock& operator=(const KioskLock&) = delete;
 
  private:
-  explicit KioskLock(MainWindow& window);
+  KioskLock(const WindowParts& parts, const std::string& product_name);
 
   gboolean on_event(GdkEvent* event);
   gboolean on_window_state(GdkEventWindowState* event);
@@ -41,7 +42,7 @@ class KioskLock {
   void close_question();
   void report(const char* what);
 
-  MainWindow& window_;
+  WindowParts parts_;
   kiosk::ExitChord chord_;
   OneShotTimer timer_;
   ShownQuestion question_;

@@ -2,8 +2,6 @@
 
 #include <gdk/gdkx.h>
 
-#include "shell/gtk/main_window.h"
-
 namespace kavru::gtk {
 
 namespace {
@@ -20,28 +18,28 @@ int text_resolution(GtkWidget* window) {
 
 }  // namespace
 
-std::unique_ptr<ScaleWatch> ScaleWatch::attach(MainWindow& window) {
-  return std::unique_ptr<ScaleWatch>(new ScaleWatch(window));
+std::unique_ptr<ScaleWatch> ScaleWatch::attach(const WindowParts& parts) {
+  return std::unique_ptr<ScaleWatch>(new ScaleWatch(parts));
 }
 
-ScaleWatch::ScaleWatch(MainWindow& window)
-    : window_(window),
-      changes_(scale_factor()),  // reads only `window_`, made before it
-      window_signals_(window.window(), this),
-      settings_signals_(gtk_widget_get_settings(GTK_WIDGET(window.window())), this) {
-  connect_signal<"notify::scale-factor", &ScaleWatch::on_scale_changed>(window.window(), this);
+ScaleWatch::ScaleWatch(const WindowParts& parts)
+    : parts_(parts),
+      changes_(scale_factor()),  // reads only `parts_`, made before it
+      window_signals_(parts.window, this),
+      settings_signals_(gtk_widget_get_settings(GTK_WIDGET(parts.window)), this) {
+  connect_signal<"notify::scale-factor", &ScaleWatch::on_scale_changed>(parts.window, this);
   connect_signal<"notify::gtk-xft-dpi", &ScaleWatch::on_scale_changed>(
-      gtk_widget_get_settings(GTK_WIDGET(window.window())), this);
+      gtk_widget_get_settings(GTK_WIDGET(parts.window)), this);
 }
 
 double ScaleWatch::scale_factor() const {
-  GtkWidget* window = GTK_WIDGET(window_.window());
+  GtkWidget* window = GTK_WIDGET(parts_.window);
   return reported_scale_factor(gtk_widget_get_scale_factor(window), text_resolution(window));
 }
 
 void ScaleWatch::on_scale_changed(GParamSpec*) {
   if (auto factor = changes_.changed_to(scale_factor())) {
-    window_.raise_event("scale-change", {{"scaleFactor", *factor}});
+    parts_.raise_event("scale-change", {{"scaleFactor", *factor}});
   }
 }
 

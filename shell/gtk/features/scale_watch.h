@@ -7,23 +7,22 @@
 #include <memory>
 
 #include "policy/scale_factor_changes.h"
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
-class MainWindow;
-
 class ScaleWatch {
  public:
-  // Watches `window`, which must outlive the result.
-  static std::unique_ptr<ScaleWatch> attach(MainWindow& window);
+  // Watches the window of `parts`, which must outlive the result.
+  static std::unique_ptr<ScaleWatch> attach(const WindowParts& parts);
 
  private:
-  explicit ScaleWatch(MainWindow& window);
+  explicit ScaleWatch(const WindowParts& parts);
   void on_scale_changed(GParamSpec* property);
   double scale_factor() const;
 
-  MainWindow& window_;
+  WindowParts parts_;
   ScaleFactorChanges changes_;
   SignalScope window_signals_;
   SignalScope settings_signals_;

@@ -5,7 +5,6 @@
 
 #include "common/callback_boundary.h"
 #include "shell/gtk/glib/glib_ptr.h"
-#include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {
 
@@ -70,9 +69,9 @@ GSettingsSchema* desktop_schema() {
 
 }  // namespace
 
-std::unique_ptr<ThemeFollower> ThemeFollower::attach(MainWindow& window,
+std::unique_ptr<ThemeFollower> ThemeFollower::attach(const WindowParts& parts,
                                                      std::optional<Theme> forced) {
-  std::unique_ptr<ThemeFollower> follower(new ThemeFollower(window, forced));
+  std::unique_ptr<ThemeFollower> follower(new ThemeFollower(parts, forced));
   if (follower->follower_.follows_system()) {
     follower->follow_desktop();
   } else {
@@ -81,9 +80,9 @@ std::unique_ptr<ThemeFollower> ThemeFollower::attach(MainWindow& window,
   return follower;
 }
 
-ThemeFollower::ThemeFollower(MainWindow& window, std::optional<Theme> forced)
-    : window_(window),
-      toolkit_settings_(gtk_widget_get_settings(GTK_WIDGET(window.window()))),
+ThemeFollower::ThemeFollower(const WindowParts& parts, std::optional<Theme> forced)
+    : parts_(parts),
+      toolkit_settings_(gtk_widget_get_settings(GTK_WIDGET(parts.window))),
       follower_(appearance_of(forced)) {
   // Read before this program sets the preference itself.
   reading_.toolkit = read_toolkit_theme(toolkit_settings_);
@@ -103,8 +102,7 @@ void ThemeFollower::follow_desktop() {
 
   // The application's own connection: without a session bus there is none,
   // and nothing waits for one.
-  GDBusConnection* bus =
-      g_application_get_dbus_connection(G_APPLICATION(window_.shell().application));
+  GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(parts_.application));
   if (!bus) {
     read_desktop_setting();
     decide();
@@ -248,8 +246,8 @@ void ThemeFollower::apply(const theme::Step& step) {
   // Every change makes the web view restyle the page; skip the ones that
   // change nothing.
   if (now != dark) g_object_set(toolkit_settings_, kPreferDark, dark, nullptr);
-  if (step.raise_changed && window_.window()) {
-    window_.raise_event("theme-changed", std::string(theme::appearance_name(*step.apply)));
+  if (step.raise_changed && parts_.window) {
+    parts_.raise_event("theme-changed", std::string(theme::appearance_name(*step.apply)));
   }
 }
 

@@ -13,25 +13,25 @@
 
 #include "config/window_config.h"
 #include "policy/appearance_follower.h"
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/gobject_ptr.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
-class MainWindow;
-
 class ThemeFollower {
  public:
-  // Applies the first appearance it can decide on `window`, which must
+  // Applies the first appearance it can decide on the window of `parts`, which must
   // outlive the result. Never waits for the desktop: the portal is asked
   // asynchronously and only while it is on the bus.
-  static std::unique_ptr<ThemeFollower> attach(MainWindow& window, std::optional<Theme> forced);
+  static std::unique_ptr<ThemeFollower> attach(const WindowParts& parts,
+                                               std::optional<Theme> forced);
   ~ThemeFollower();
   ThemeFollower(const ThemeFollower&) = delete;
   ThemeFollower& operator=(const ThemeFollower&) = delete;
 
  private:
-  ThemeFollower(MainWindow& window, std::optional<Theme> forced);
+  ThemeFollower(const WindowParts& parts, std::optional<Theme> forced);
 
   void follow_desktop();
   void on_portal_appeared();
@@ -48,7 +48,7 @@ class ThemeFollower {
 
   static void portal_read_finished(GObject* source, GAsyncResult* result, gpointer self);
 
-  MainWindow& window_;
+  WindowParts parts_;
   GtkSettings* toolkit_settings_;  // the screen's, alive as long as the display
   theme::AppearanceFollower follower_;
   theme::SystemReading reading_;

@@ -6,6 +6,7 @@
 #include "bridge/bridge_endpoint.h"
 #include "common/callback_boundary.h"
 #include "page_scripts/bridge_names.h"
+#include "shell/gtk/features/navigation_gate.h"
 #include "shell/gtk/glib/glib_ptr.h"
 #include "shell/gtk/glib/gobject_ptr.h"
 #include "shell/gtk/main_window.h"
