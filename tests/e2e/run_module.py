@@ -15,7 +15,8 @@ import sys
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+# The test modules, and the helpers they import (support/).
+sys.path[0:0] = [HERE, os.path.join(HERE, "support")]
 
 import harness  # noqa: E402  (needs the path above; picks this run's port)
 import processes  # noqa: E402

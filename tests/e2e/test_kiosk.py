@@ -26,7 +26,8 @@ BARCODE = "4780000007919"
 MODIFIERS = {"Control", "Alt", "Shift", "Meta"}
 # The system's interpreter, which has the GI bindings the stand-in needs.
 SYSTEM_PYTHON = "/usr/bin/python3"
-STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "screen_saver_standin.py")
+STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "standins",
+                       "screen_saver_standin.py")
 
 
 def kiosk_events(app):

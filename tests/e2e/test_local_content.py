@@ -8,10 +8,10 @@ import subprocess
 import time
 import unittest
 
-from harness import (BUILD_DIR, HERE, App, PosServer, probe_lines, program_path, screenshot,
+from harness import (BUILD_DIR, E2E_DIR, App, PosServer, probe_lines, program_path, screenshot,
                      wait_probe, xdotool)
 
-DIST = os.path.join(HERE, "..", "..", "dist")
+DIST = os.path.join(E2E_DIR, "..", "..", "dist")
 # The local pages as the build put them together (local_content/CMakeLists.txt).
 BUILT_PAGES = os.path.join(BUILD_DIR, "pages")
 SHOT = os.path.join(BUILD_DIR, "tests", "e2e", "offline-page.png")

@@ -14,10 +14,10 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import BUILD_DIR, HERE
+from harness import BUILD_DIR, E2E_DIR
 
 APP_ID = "ve.dudoreri.viveviz"
-SOURCE_DIR = os.path.normpath(os.path.join(HERE, "..", ".."))
+SOURCE_DIR = os.path.normpath(os.path.join(E2E_DIR, "..", ".."))
 AUTOSTART = "etc/xdg/autostart/%s.desktop" % APP_ID
 UNIT = "usr/lib/systemd/user/kavru-pos.service"
 RETRY_TIMER = "usr/lib/systemd/user/kavru-pos-retry.timer"

@@ -19,7 +19,7 @@ SYSTEM_SCHEMAS = "/usr/share/glib-2.0/schemas"
 
 
 class SettingsPortal:
-    """tests/e2e/settings_portal.c on `bus`, answering `color_scheme`."""
+    """tests/e2e/programs/settings_portal.c on `bus`, answering `color_scheme`."""
 
     def __init__(self, bus, color_scheme):
         env = dict(os.environ, **bus.env())

@@ -7,8 +7,8 @@
 
 #include "app/program.h"
 #include "config/app_config.h"
-#include "tests/e2e/e2e_hooks.h"
-#include "tests/e2e/load_probe.h"
+#include "tests/e2e/programs/e2e_hooks.h"
+#include "tests/e2e/programs/load_probe.h"
 
 int main() {
   kavru::TestOptions options;

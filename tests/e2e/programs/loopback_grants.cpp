@@ -2,13 +2,13 @@
 // kavru-pos-e2e-zoom-print let the loopback test page reach the commands the
 // page scripts invoke, so that the command groups can be exercised in the
 // real web view.
-#include "tests/e2e/loopback_grants.h"
+#include "tests/e2e/programs/loopback_grants.h"
 
 #include <string>
 #include <vector>
 
 #include "config/capability_table.h"
-#include "tests/e2e/e2e_hooks.h"
+#include "tests/e2e/programs/e2e_hooks.h"
 #include "url/pattern/pattern.h"
 
 namespace kavru::e2e {

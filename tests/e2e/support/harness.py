@@ -27,7 +27,8 @@ import launch
 import processes
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PAGES = os.path.join(HERE, "pages")
+E2E_DIR = os.path.dirname(HERE)
+PAGES = os.path.join(E2E_DIR, "pages")
 BUS_CONFIG = os.path.join(HERE, "session-bus.conf")
 
 
@@ -45,7 +46,7 @@ if "KAVRU_E2E_PORT" not in os.environ:
     _port_holder = _reserve_port()
     os.environ["KAVRU_E2E_PORT"] = str(_port_holder.getsockname()[1])
 E2E_PORT = int(os.environ["KAVRU_E2E_PORT"])
-BUILD_DIR = os.environ.get("KAVRU_BUILD_DIR", os.path.join(HERE, "..", "..", "build"))
+BUILD_DIR = os.environ.get("KAVRU_BUILD_DIR", os.path.join(E2E_DIR, "..", "..", "build"))
 
 
 def program_path(name="kavru-pos-e2e"):

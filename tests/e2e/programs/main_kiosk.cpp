@@ -4,7 +4,7 @@
 
 #include "app/program.h"
 #include "config/app_config.h"
-#include "tests/e2e/e2e_hooks.h"
+#include "tests/e2e/programs/e2e_hooks.h"
 
 int main() {
   kavru::TestOptions options;

@@ -16,7 +16,7 @@
 // a handler of ours in its place, the first collection that needs a thread
 // stopped waits for ever, and the main loop waits on the collector: the
 // window then takes no key, not even Ctrl+Q.
-#include "tests/e2e/gesture_probe.h"
+#include "tests/e2e/programs/gesture_probe.h"
 
 #include <fcntl.h>
 #include <gdk/gdkx.h>

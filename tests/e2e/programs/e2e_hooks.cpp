@@ -2,7 +2,7 @@
 // own, picked when the run starts and passed in KAVRU_E2E_PORT, so that runs
 // never collide; started by hand, the build's default port serves. The
 // shipped program reads nothing: its address is compiled in.
-#include "tests/e2e/e2e_hooks.h"
+#include "tests/e2e/programs/e2e_hooks.h"
 
 #include <charconv>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "app/program.h"
-#include "tests/e2e/e2e_hooks.h"
+#include "tests/e2e/programs/e2e_hooks.h"
 
 int main() {
   kavru::TestOptions options = kavru::e2e::e2e_options({});

@@ -4,8 +4,8 @@
 
 #include "app/program.h"
 #include "config/capability_table.h"
-#include "tests/e2e/e2e_hooks.h"
-#include "tests/e2e/loopback_grants.h"
+#include "tests/e2e/programs/e2e_hooks.h"
+#include "tests/e2e/programs/loopback_grants.h"
 
 int main() {
   kavru::TestOptions options;

@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "app/program.h"
-#include "tests/e2e/e2e_hooks.h"
-#include "tests/e2e/gesture_probe.h"
-#include "tests/e2e/load_probe.h"
+#include "tests/e2e/programs/e2e_hooks.h"
+#include "tests/e2e/programs/gesture_probe.h"
+#include "tests/e2e/programs/load_probe.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // main-frame load on standard error, one JSON line each, so tests can see
 // pages that cannot talk to the test server (the offline page's policy keeps
 // the harness script out).
-#include "tests/e2e/load_probe.h"
+#include "tests/e2e/programs/load_probe.h"
 
 #include <gtk/gtk.h>
 
