@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the whole benchmark suite, keeps its raw JSON in bench/results/ and
-# writes bench/RESULTS.md from it: start-up and memory under Xvfb, the bridge
+# writes bench/docs/RESULTS.md from it: start-up and memory under Xvfb, the bridge
 # round trip in the real web view, the core in process, size, scanner bursts
 # and a shift soak, then the shift again side by side with the engine. Not
 # part of the tests; on a quiet 2-core machine it takes about half an hour,
@@ -35,10 +35,10 @@ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRU_BUILD_BENCH=ON 
   -DKAVRU_BUILD_TESTS=OFF -DKAVRU_BENCH_PORT="$PORT"
 cmake --build "$BUILD" -j"$(nproc)"
 mkdir -p "$RESULTS" && rm -f "$RESULTS"/*.json
-python3 bench/report.py --results "$RESULTS" --record begin
+python3 bench/drivers/report.py --results "$RESULTS" --record begin
 
 echo "bench: size" >&2
-python3 bench/size.py --build-dir "$BUILD" --output "$RESULTS/size.json"
+python3 bench/drivers/size.py --build-dir "$BUILD" --output "$RESULTS/size.json"
 
 echo "bench: core, in process" >&2
 "$BUILD/bench/bench-core" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
@@ -51,27 +51,27 @@ in_display() {
 }
 # The program's own rendering set-up without a GPU, for the floor variants.
 NO_COMPOSITING="WEBKIT_DISABLE_COMPOSITING_MODE=1,GDK_GL=disable,GTK_OVERLAY_SCROLLING=0"
-if [ -f bench/bridge.py ]; then
+if [ -f bench/drivers/bridge.py ]; then
   echo "bench: bridge round trip" >&2
-  in_display python3 bench/bridge.py --build-dir "$BUILD" --port "$PORT" \
+  in_display python3 bench/drivers/bridge.py --build-dir "$BUILD" --port "$PORT" \
     --output "$RESULTS/bridge.json"
 fi
 echo "bench: start-up and memory ($RUNS runs per command)" >&2
 # Besides the three commands, variants that undo one tuning each (the program
 # keeps a value set in its environment), and the floor with compositing off.
-in_display python3 bench/startup.py --build-dir "$BUILD" --port "$PORT" --runs "$RUNS" \
+in_display python3 bench/drivers/startup.py --build-dir "$BUILD" --port "$PORT" --runs "$RUNS" \
   --variant "kavru-pos, GL probe=kavru-pos:GDK_GL=" \
   --variant "kavru-pos, overlay scrollbars=kavru-pos:GTK_OVERLAY_SCROLLING=1" \
   --variant "floor, compositing off=floor:$NO_COMPOSITING" \
   --output "$RESULTS/startup.json"
 
 echo "bench: scanner bursts ($SCAN_ROUNDS per command and mode)" >&2
-in_display python3 bench/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds "$SCAN_ROUNDS" \
+in_display python3 bench/drivers/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds "$SCAN_ROUNDS" \
   --variant "floor, compositing off=floor:$NO_COMPOSITING" \
   --output "$RESULTS/scanner.json"
 
 echo "bench: scanner input, four ways of taking the keys" >&2
-in_display python3 bench/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds "$SCAN_ROUNDS" \
+in_display python3 bench/drivers/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds "$SCAN_ROUNDS" \
   --scans 10 --modes plain handled rangetext inserttext --only kavru-pos \
   --variant "floor, compositing off=floor:$NO_COMPOSITING" \
   --variant "floor, compositing on, 640x400=floor:BENCH_FLOOR_SIZE=640x400" \
@@ -79,7 +79,7 @@ in_display python3 bench/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds
   --output "$RESULTS/scanner-input.json"
 
 echo "bench: shift soak ($SOAK_SCANS scans)" >&2
-in_display python3 bench/soak.py --build-dir "$BUILD" --port "$PORT" --scans "$SOAK_SCANS" \
+in_display python3 bench/drivers/soak.py --build-dir "$BUILD" --port "$PORT" --scans "$SOAK_SCANS" \
   --checkouts $((SOAK_SCANS / 20)) --navigations $((SOAK_SCANS / 100)) \
   --output "$RESULTS/soak.json"
 
@@ -88,7 +88,7 @@ if [ "$SIDE_BY_SIDE" != 0 ]; then
   # the floor, Chromium, the floor again (the noise), the program without
   # its bridge.
   echo "bench: the shift side by side with the engine" >&2
-  in_display python3 bench/soak.py --build-dir "$BUILD" --port "$PORT" --scans "$SOAK_SCANS" \
+  in_display python3 bench/drivers/soak.py --build-dir "$BUILD" --port "$PORT" --scans "$SOAK_SCANS" \
     --checkouts $((SOAK_SCANS / 20)) --navigations $((SOAK_SCANS / 100)) \
     --baseline-scans $((SOAK_SCANS / 20)) --lows-window $((SOAK_SCANS / 10)) \
     --variant "kavru-pos, bridge traffic=kavru-pos:KAVRU_BENCH_BRIDGE=traffic" \
@@ -99,6 +99,6 @@ if [ "$SIDE_BY_SIDE" != 0 ]; then
     --output "$RESULTS/soak-engine.json"
 fi
 
-python3 bench/report.py --results "$RESULTS" --record end
-python3 bench/report.py --results "$RESULTS" --notes bench/FINDINGS.md --output bench/RESULTS.md
-echo "bench: wrote bench/RESULTS.md from $RESULTS/" >&2
+python3 bench/drivers/report.py --results "$RESULTS" --record end
+python3 bench/drivers/report.py --results "$RESULTS" --notes bench/docs/FINDINGS.md --output bench/docs/RESULTS.md
+echo "bench: wrote bench/docs/RESULTS.md from $RESULTS/" >&2

@@ -456,9 +456,9 @@ def main():
     run = load(args.results, "run.json") or {}
     out = ["# Benchmark results", "",
            "Written by `bench/run.sh` from the raw JSON files in `bench/results/` "
-           "(`python3 bench/report.py --results bench/results --notes bench/FINDINGS.md "
-           "--output bench/RESULTS.md` writes it again from them). The floor is the bare "
-           "reference window (`bench/floor_window.cpp`: one GTK window, one web view, "
+           "(`python3 bench/drivers/report.py --results bench/results --notes bench/docs/FINDINGS.md "
+           "--output bench/docs/RESULTS.md` writes it again from them). The floor is the bare "
+           "reference window (`bench/programs/floor_window.cpp`: one GTK window, one web view, "
            "defaults); the peer is `chromium --app`. Runs are alternated so that the ratios "
            "are measured side by side.", "",
            "## Machine", "", table(["", ""], machine(run)), ""]

@@ -1,7 +1,7 @@
 """Shared pieces of the benchmark scripts: the loopback page server, the
 process tree of a launched command and what it costs (PSS, RSS, CPU). Finding
 and ending processes, their memory and the folders of a run are the
-end-to-end harness's own (tests/e2e/processes.py and launch.py)."""
+end-to-end harness's own (tests/e2e/support/processes.py and launch.py)."""
 import http.server
 import json
 import os
@@ -18,11 +18,11 @@ import time
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e", "support"))
 import launch  # noqa: E402
 import processes  # noqa: E402
 
-PAGE_DIR = os.path.join(HERE, "page")
+PAGE_DIR = os.path.normpath(os.path.join(HERE, "..", "page"))
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 CONTENT_TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8",
                  ".css": "text/css; charset=utf-8", ".json": "application/json"}

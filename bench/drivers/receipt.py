@@ -11,7 +11,7 @@ each with a session bus and without one (a till started outside a desktop
 session). Needs a build with the tests (the receipt test program) and a
 display:
 
-    xvfb-run -a python3 bench/receipt.py --build-dir build
+    xvfb-run -a python3 bench/drivers/receipt.py --build-dir build
 
 Not a test: it prints the medians (and every run) and has no pass or fail."""
 import argparse
@@ -24,7 +24,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+# The end-to-end tests' helpers (support/) and the receipt test module.
+E2E_DIR = os.path.join(HERE, "..", "..", "tests", "e2e")
+sys.path[0:0] = [E2E_DIR, os.path.join(E2E_DIR, "support")]
 
 from escpos_image import decode  # noqa: E402
 from print_server import STATUS_FINE, Printer, PrintServer  # noqa: E402
