@@ -1,18 +1,11 @@
 #include "shell/gtk/gtk_window_host.h"
 
-#include <memory>
+#include <utility>
 
-#include "common/callback_boundary.h"
 #include "shell/gtk/features/navigation_gate.h"
 #include "shell/gtk/main_window.h"
 
 namespace kavru::gtk {
-
-struct GtkWindowHost::PrintJob {
-  GtkWindowHost* host;
-  std::string label;
-  std::function<void(PrintEnd)> done;
-};
 
 MainWindow* GtkWindowHost::find(std::string_view label) const {
   MainWindow* window = shell_.main_window.get();
@@ -47,42 +40,15 @@ void GtkWindowHost::toggle_maximize(std::string_view label) {
   if (MainWindow* window = find(label)) window->toggle_maximized();
 }
 
-void GtkWindowHost::print(std::string label, std::function<void(PrintEnd)> done) {
-  // The idle source owns the job and frees it when it is removed.
-  auto job = std::make_unique<PrintJob>(PrintJob{this, std::move(label), std::move(done)});
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT_IDLE,
-      [](gpointer data) -> gboolean {
-        auto* pending = static_cast<PrintJob*>(data);
-        at_boundary(
-            "the print dialog", [&] { pending->host->run_print(*pending); },
-            [&] { pending->done(PrintEnd::failed); });
-        return G_SOURCE_REMOVE;
-      },
-      job.release(),
-      [](gpointer data) { std::unique_ptr<PrintJob>(static_cast<PrintJob*>(data)); });
+PrintedView GtkWindowHost::view_of(std::string label) const {
+  return [this, label = std::move(label)]() -> WebKitWebView* {
+    MainWindow* window = find(label);
+    return window ? window->web_view() : nullptr;
+  };
 }
 
-void GtkWindowHost::run_print(PrintJob& job) {
-  MainWindow* window = find(job.label);
-  if (!window) return job.done(PrintEnd::webview_gone);
-  // Every margin 0.
-  if (!page_setup_) {
-    page_setup_ = GObjectPtr<GtkPageSetup>::adopt(gtk_page_setup_new());
-    if (!print_settings_) {
-      print_settings_ = GObjectPtr<GtkPrintSettings>::adopt(gtk_print_settings_new());
-    }
-  }
-  gtk_page_setup_set_top_margin(page_setup_.get(), 0, GTK_UNIT_MM);
-  gtk_page_setup_set_bottom_margin(page_setup_.get(), 0, GTK_UNIT_MM);
-  gtk_page_setup_set_left_margin(page_setup_.get(), 0, GTK_UNIT_MM);
-  gtk_page_setup_set_right_margin(page_setup_.get(), 0, GTK_UNIT_MM);
-  auto operation =
-      GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(window->web_view()));
-  webkit_print_operation_set_page_setup(operation.get(), page_setup_.get());
-  webkit_print_operation_set_print_settings(operation.get(), print_settings_.get());
-  webkit_print_operation_run_dialog(operation.get(), window->window());
-  job.done(PrintEnd::closed);
+void GtkWindowHost::print(std::string label, std::function<void(PrintEnd)> done) {
+  print_dialog_.print(view_of(std::move(label)), std::move(done));
 }
 
 // The receipt is bound to the document the view shows as the page asks:
@@ -93,7 +59,7 @@ void GtkWindowHost::print_receipt(std::string label, printing::PrinterAddress pr
   MainWindow* window = find(label);
   if (!window) return done(Error{"window not found"});
   const std::uint64_t document = window->document();
-  ReceiptView view = [this, label, document]() -> WebKitWebView* {
+  PrintedView view = [this, label, document]() -> WebKitWebView* {
     MainWindow* shown = find(label);
     return shown && shown->document() == document ? shown->web_view() : nullptr;
   };

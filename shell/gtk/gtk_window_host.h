@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "bridge/window_host.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/printing/print_dialog.h"
 #include "shell/gtk/printing/receipt_spooler.h"
 
 namespace kavru::gtk {
@@ -37,13 +37,11 @@ class GtkWindowHost final : public WindowHost {
                       std::function<void(Result<printing::PrinterStatus>)> done) override;
 
  private:
-  struct PrintJob;
-  void run_print(PrintJob& job);
+  // The web view of the live window `label`, found again when it is needed.
+  PrintedView view_of(std::string label) const;
 
   ShellState& shell_;
-  // The application's shared page setup, made at the first print.
-  GObjectPtr<GtkPageSetup> page_setup_;
-  GObjectPtr<GtkPrintSettings> print_settings_;
+  PrintDialog print_dialog_;
   ReceiptSpooler receipts_;
 };
 

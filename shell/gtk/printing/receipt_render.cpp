@@ -54,7 +54,7 @@ Result<std::unique_ptr<PdfFile>> make_pdf_file() {
 
 class RenderJob {
  public:
-  RenderJob(ReceiptView view, double width_mm, std::function<void(Result<std::string>)> done)
+  RenderJob(PrintedView view, double width_mm, std::function<void(Result<std::string>)> done)
       : view_(std::move(view)), width_mm_(width_mm), done_(std::move(done)) {}
 
   ~RenderJob() {
@@ -129,7 +129,6 @@ class RenderJob {
             "kavru-receipt", "Receipt", paper.width_mm, paper.height_mm, GTK_UNIT_MM));
     auto setup = GObjectPtr<GtkPageSetup>::adopt(gtk_page_setup_new());
     gtk_page_setup_set_paper_size(setup.get(), size.get());
-    set_zero_margins(setup.get());
     gtk_page_setup_set_orientation(setup.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
     auto settings = GObjectPtr<GtkPrintSettings>::adopt(gtk_print_settings_new());
     gtk_print_settings_set_printer(settings.get(), kFilePrinter);
@@ -143,8 +142,7 @@ class RenderJob {
     gtk_print_settings_set_print_pages(settings.get(), GTK_PRINT_PAGES_ALL);
 
     operation_ = GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(web_view));
-    webkit_print_operation_set_page_setup(operation_.get(), setup.get());
-    webkit_print_operation_set_print_settings(operation_.get(), settings.get());
+    set_up_print(operation_.get(), setup.get(), settings.get());
     connect_signal<"failed", &RenderJob::failed>(operation_.get(), this);
     connect_signal<"finished", &RenderJob::finished>(operation_.get(), this);
     webkit_print_operation_print(operation_.get());
@@ -174,13 +172,6 @@ class RenderJob {
     settle(std::move(pdf));
   }
 
-  static void set_zero_margins(GtkPageSetup* setup) {
-    gtk_page_setup_set_top_margin(setup, 0, GTK_UNIT_MM);
-    gtk_page_setup_set_bottom_margin(setup, 0, GTK_UNIT_MM);
-    gtk_page_setup_set_left_margin(setup, 0, GTK_UNIT_MM);
-    gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_MM);
-  }
-
   void settle(Result<std::string> outcome) {
     if (settled_) return;
     settled_ = true;
@@ -198,7 +189,7 @@ class RenderJob {
         });
   }
 
-  ReceiptView view_;
+  PrintedView view_;
   double width_mm_;
   std::function<void(Result<std::string>)> done_;
   std::shared_ptr<RenderJob> self_;  // until settled
@@ -211,7 +202,7 @@ class RenderJob {
 
 }  // namespace
 
-void render_receipt(ReceiptView view, double paper_width_mm,
+void render_receipt(PrintedView view, double paper_width_mm,
                     std::function<void(Result<std::string>)> done) {
   RenderJob::start(std::make_shared<RenderJob>(std::move(view), paper_width_mm, std::move(done)));
 }

@@ -9,18 +9,15 @@
 #include <string>
 
 #include "common/result.h"
+#include "shell/gtk/printing/print_setup.h"
 
 namespace kavru::gtk {
-
-// The web view showing the document to print, or nullptr once that document
-// (or its window) is gone.
-using ReceiptView = std::function<WebKitWebView*()>;
 
 // Measures the document, renders it `paper_width_mm` wide and calls `done`
 // once, from the event loop: with the PDF, or with the reason there is none.
 // A document that is gone before its PDF is whole gives no PDF: nothing of
 // another document is ever handed on.
-void render_receipt(ReceiptView view, double paper_width_mm,
+void render_receipt(PrintedView view, double paper_width_mm,
                     std::function<void(Result<std::string>)> done);
 
 }  // namespace kavru::gtk

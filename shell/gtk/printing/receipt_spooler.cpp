@@ -67,7 +67,7 @@ struct ReceiptSpooler::Printer {
 
 struct ReceiptSpooler::PageJob {
   Printer* printer;
-  ReceiptView view;
+  PrintedView view;
   NavigationGate::Hold rendering;
   int width_mm;
   std::function<void(Result<void>)> done;
@@ -92,7 +92,7 @@ ReceiptSpooler::Printer& ReceiptSpooler::printer(const PrinterAddress& address) 
   return *found;
 }
 
-void ReceiptSpooler::print_page(ReceiptView view, NavigationGate::Hold rendering,
+void ReceiptSpooler::print_page(PrintedView view, NavigationGate::Hold rendering,
                                 PrinterAddress address, int width_mm,
                                 std::function<void(Result<void>)> done) {
   auto job = std::make_shared<PageJob>();

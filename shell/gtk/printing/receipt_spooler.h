@@ -31,7 +31,7 @@ class ReceiptSpooler {
   // a CUPS queue that has one, else as ESC/POS raster. `rendering` is
   // released once the document is rendered. `done` once, from the event
   // loop, as for every call below.
-  void print_page(ReceiptView view, NavigationGate::Hold rendering,
+  void print_page(PrintedView view, NavigationGate::Hold rendering,
                   printing::PrinterAddress printer, int width_mm,
                   std::function<void(Result<void>)> done);
 
