@@ -12,7 +12,9 @@ std::unique_ptr<CrashGuard> CrashGuard::attach(WebKitWebView* view, std::string 
 }
 
 CrashGuard::CrashGuard(WebKitWebView* view, std::string start_address)
-    : view_(view), watch_(kCrashPageAddress, std::move(start_address)), view_signals_(view, this) {
+    : view_(view),
+      watch_(crash_page_address(), std::move(start_address)),
+      view_signals_(view, this) {
   g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
   connect_signal<"decide-policy", &CrashGuard::on_decide_policy>(view_, this);
 }
@@ -84,7 +86,7 @@ void CrashGuard::apply(const crash::Actions& actions) {
   if (actions.reload) webkit_web_view_reload(view_);
   if (actions.show_crash_page) {
     journal::write(journal::crash_page_shown());
-    webkit_web_view_load_uri(view_, kCrashPageAddress);
+    webkit_web_view_load_uri(view_, crash_page_address().c_str());
   }
   if (actions.load) webkit_web_view_load_uri(view_, actions.load->c_str());
 }

@@ -9,11 +9,12 @@
 #include "policy/crash_watch.h"
 #include "shell/gtk/glib/one_shot_timer.h"
 #include "shell/gtk/glib/signal_connection.h"
+#include "url/origin.h"
 
 namespace kavru::gtk {
 
 // The crash page of the local origin.
-inline constexpr const char* kCrashPageAddress = "kavru://localhost/crashed.html";
+inline std::string crash_page_address() { return std::string(url::kLocalRoot) + "crashed.html"; }
 
 class CrashGuard {
  public:

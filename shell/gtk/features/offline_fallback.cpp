@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/callback_boundary.h"
-#include "shell/gtk/transport/local_scheme.h"
+#include "url/origin.h"
 
 namespace kavru::gtk {
 
