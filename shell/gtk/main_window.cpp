@@ -123,14 +123,14 @@ void MainWindow::attach_features(const std::string& start) {
   const WindowParts parts = this->parts();
   const AppConfig& app = *shell_.start.context->config;
   const bool kiosk = app.kiosk == KioskMode::on;
-  offline_fallback_ = OfflineFallback::attach(web_view_, url::allowed_origin(start));
-  crash_guard_ = CrashGuard::attach(web_view_, start);
+  offline_fallback_ = OfflineFallback::attach(parts, url::allowed_origin(start));
+  crash_guard_ = CrashGuard::attach(parts, start);
   hang_guard_ = HangGuard::attach(parts, *crash_guard_);
   theme_follower_ = ThemeFollower::attach(parts, config_.theme);
   connect_signals();
-  navigation_rules_ = NavigationRules::attach(web_view_, *navigation_gate_);
-  script_dialogs_ = ScriptDialogs::attach(web_view_);
-  media_permissions_ = MediaPermissions::attach(web_view_, app.pos_url);
+  navigation_rules_ = NavigationRules::attach(parts, *navigation_gate_);
+  script_dialogs_ = ScriptDialogs::attach(parts);
+  media_permissions_ = MediaPermissions::attach(parts, app.pos_url);
   if (kiosk) {
     kiosk_dialogs_ = KioskDialogs::attach(parts);
   } else {
@@ -138,9 +138,9 @@ void MainWindow::attach_features(const std::string& start) {
   }
   key_routing_ = KeyRouting::attach(parts, *hang_guard_);
   activation_clicks_ = ActivationClicks::attach(parts);
-  side_buttons_ = SideButtons::attach(web_view_);
+  side_buttons_ = SideButtons::attach(parts);
   context_menu_filter_ = ContextMenuFilter::attach(parts);
-  gesture_zoom_block_ = GestureZoomBlock::attach(GTK_WIDGET(web_view_));
+  gesture_zoom_block_ = GestureZoomBlock::attach(parts);
   if (config_.drag_drop_enabled) drop_handler_ = DropHandler::attach(parts);
   scale_watch_ = ScaleWatch::attach(parts);
   if (kiosk) kiosk_lock_ = KioskLock::attach(parts, app.identity.product_name);

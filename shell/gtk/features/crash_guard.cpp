@@ -7,8 +7,9 @@
 
 namespace kavru::gtk {
 
-std::unique_ptr<CrashGuard> CrashGuard::attach(WebKitWebView* view, std::string start_address) {
-  return std::unique_ptr<CrashGuard>(new CrashGuard(view, std::move(start_address)));
+std::unique_ptr<CrashGuard> CrashGuard::attach(const WindowParts& parts,
+                                               std::string start_address) {
+  return std::unique_ptr<CrashGuard>(new CrashGuard(parts.web_view, std::move(start_address)));
 }
 
 CrashGuard::CrashGuard(WebKitWebView* view, std::string start_address)

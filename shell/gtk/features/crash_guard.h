@@ -7,6 +7,7 @@
 #include <string>
 
 #include "policy/crash_watch.h"
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/one_shot_timer.h"
 #include "shell/gtk/glib/signal_connection.h"
 #include "url/origin.h"
@@ -18,9 +19,10 @@ inline std::string crash_page_address() { return std::string(url::kLocalRoot) + 
 
 class CrashGuard {
  public:
-  // Watches `view`, which must outlive the result; `start_address` is tried
-  // again from the crash page when no other address is known.
-  static std::unique_ptr<CrashGuard> attach(WebKitWebView* view, std::string start_address);
+  // Watches the web view of `parts`, which must outlive the result;
+  // `start_address` is tried again from the crash page when no other address
+  // is known.
+  static std::unique_ptr<CrashGuard> attach(const WindowParts& parts, std::string start_address);
   ~CrashGuard();
   CrashGuard(const CrashGuard&) = delete;
   CrashGuard& operator=(const CrashGuard&) = delete;

@@ -28,8 +28,8 @@ bool is_touch(GdkEventType type) {
 
 }  // namespace
 
-std::unique_ptr<GestureZoomBlock> GestureZoomBlock::attach(GtkWidget* view) {
-  return std::unique_ptr<GestureZoomBlock>(new GestureZoomBlock(view));
+std::unique_ptr<GestureZoomBlock> GestureZoomBlock::attach(const WindowParts& parts) {
+  return std::unique_ptr<GestureZoomBlock>(new GestureZoomBlock(GTK_WIDGET(parts.web_view)));
 }
 
 GestureZoomBlock::GestureZoomBlock(GtkWidget* view) : view_(view) {

@@ -10,13 +10,15 @@
 #include <memory>
 
 #include "policy/first_finger_only.h"
+#include "shell/gtk/features/window_parts.h"
 
 namespace kavru::gtk {
 
 class GestureZoomBlock {
  public:
-  // Filters the events of `view` until the result goes; one at a time.
-  static std::unique_ptr<GestureZoomBlock> attach(GtkWidget* view);
+  // Filters the events of the web view of `parts` until the result goes; one
+  // at a time.
+  static std::unique_ptr<GestureZoomBlock> attach(const WindowParts& parts);
   ~GestureZoomBlock();
   GestureZoomBlock(const GestureZoomBlock&) = delete;
   GestureZoomBlock& operator=(const GestureZoomBlock&) = delete;

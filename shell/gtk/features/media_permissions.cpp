@@ -21,9 +21,10 @@ permission::Kind kind_of(WebKitPermissionRequest* request) {
 
 }  // namespace
 
-std::unique_ptr<MediaPermissions> MediaPermissions::attach(WebKitWebView* view,
+std::unique_ptr<MediaPermissions> MediaPermissions::attach(const WindowParts& parts,
                                                            std::string pos_url) {
-  return std::unique_ptr<MediaPermissions>(new MediaPermissions(view, std::move(pos_url)));
+  return std::unique_ptr<MediaPermissions>(
+      new MediaPermissions(parts.web_view, std::move(pos_url)));
 }
 
 // A request whose answer failed is refused.

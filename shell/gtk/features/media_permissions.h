@@ -7,15 +7,16 @@
 #include <memory>
 #include <string>
 
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
 class MediaPermissions {
  public:
-  // Answers the requests of `view`, which must outlive the result;
-  // `pos_url` is the POS application's address.
-  static std::unique_ptr<MediaPermissions> attach(WebKitWebView* view, std::string pos_url);
+  // Answers the requests of the web view of `parts`, which must outlive the
+  // result; `pos_url` is the POS application's address.
+  static std::unique_ptr<MediaPermissions> attach(const WindowParts& parts, std::string pos_url);
 
  private:
   MediaPermissions(WebKitWebView* view, std::string pos_url);

@@ -24,9 +24,9 @@ bool is_attachment(WebKitURIResponse* response) {
 
 }  // namespace
 
-std::unique_ptr<NavigationRules> NavigationRules::attach(WebKitWebView* view,
+std::unique_ptr<NavigationRules> NavigationRules::attach(const WindowParts& parts,
                                                          NavigationGate& gate) {
-  return std::unique_ptr<NavigationRules>(new NavigationRules(view, gate));
+  return std::unique_ptr<NavigationRules>(new NavigationRules(parts.web_view, gate));
 }
 
 NavigationRules::NavigationRules(WebKitWebView* view, NavigationGate& gate)

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
@@ -13,9 +14,9 @@ class NavigationGate;
 
 class NavigationRules {
  public:
-  // Decides for `view`; a navigation it lets through waits at `gate` while
-  // the gate is held. Both must outlive the result.
-  static std::unique_ptr<NavigationRules> attach(WebKitWebView* view, NavigationGate& gate);
+  // Decides for the web view of `parts`; a navigation it lets through waits
+  // at `gate` while the gate is held. Both must outlive the result.
+  static std::unique_ptr<NavigationRules> attach(const WindowParts& parts, NavigationGate& gate);
 
  private:
   NavigationRules(WebKitWebView* view, NavigationGate& gate);

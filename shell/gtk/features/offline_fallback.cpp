@@ -95,9 +95,10 @@ void OfflineFallback::answer_probe_finished(GObject* source, GAsyncResult* resul
   fallback->apply(fallback->state_.on_answer_probe_result(answer));
 }
 
-std::unique_ptr<OfflineFallback> OfflineFallback::attach(WebKitWebView* view,
+std::unique_ptr<OfflineFallback> OfflineFallback::attach(const WindowParts& parts,
                                                          std::string pos_origin) {
-  return std::unique_ptr<OfflineFallback>(new OfflineFallback(view, std::move(pos_origin)));
+  return std::unique_ptr<OfflineFallback>(
+      new OfflineFallback(parts.web_view, std::move(pos_origin)));
 }
 
 OfflineFallback::OfflineFallback(WebKitWebView* view, std::string pos_origin)

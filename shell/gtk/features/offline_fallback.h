@@ -11,6 +11,7 @@
 #include <string>
 
 #include "policy/fallback_state.h"
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/gobject_ptr.h"
 #include "shell/gtk/glib/one_shot_timer.h"
 #include "shell/gtk/glib/signal_connection.h"
@@ -19,9 +20,9 @@ namespace kavru::gtk {
 
 class OfflineFallback {
  public:
-  // Watches the main frame of `view`, which must outlive the result;
-  // `pos_origin` is the POS application's origin.
-  static std::unique_ptr<OfflineFallback> attach(WebKitWebView* view, std::string pos_origin);
+  // Watches the main frame of the web view of `parts`, which must outlive
+  // the result; `pos_origin` is the POS application's origin.
+  static std::unique_ptr<OfflineFallback> attach(const WindowParts& parts, std::string pos_origin);
   ~OfflineFallback();
   OfflineFallback(const OfflineFallback&) = delete;
   OfflineFallback& operator=(const OfflineFallback&) = delete;

@@ -47,8 +47,8 @@ void give(WebKitScriptDialog* dialog, Kind kind, Answer answer) {
 
 }  // namespace
 
-std::unique_ptr<ScriptDialogs> ScriptDialogs::attach(WebKitWebView* view) {
-  return std::unique_ptr<ScriptDialogs>(new ScriptDialogs(view));
+std::unique_ptr<ScriptDialogs> ScriptDialogs::attach(const WindowParts& parts) {
+  return std::unique_ptr<ScriptDialogs>(new ScriptDialogs(parts.web_view));
 }
 
 // Handled in every case, also when answering failed: WebKit's own handler

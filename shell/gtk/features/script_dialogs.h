@@ -5,14 +5,16 @@
 
 #include <memory>
 
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
 class ScriptDialogs {
  public:
-  // Answers the dialogs of `view`, which must outlive the result.
-  static std::unique_ptr<ScriptDialogs> attach(WebKitWebView* view);
+  // Answers the dialogs of the web view of `parts`, which must outlive the
+  // result.
+  static std::unique_ptr<ScriptDialogs> attach(const WindowParts& parts);
 
  private:
   explicit ScriptDialogs(WebKitWebView* view);

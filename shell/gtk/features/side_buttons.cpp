@@ -26,8 +26,8 @@ unsigned held_buttons(guint state) {
 
 }  // namespace
 
-std::unique_ptr<SideButtons> SideButtons::attach(WebKitWebView* view) {
-  return std::unique_ptr<SideButtons>(new SideButtons(view));
+std::unique_ptr<SideButtons> SideButtons::attach(const WindowParts& parts) {
+  return std::unique_ptr<SideButtons>(new SideButtons(parts.web_view));
 }
 
 SideButtons::SideButtons(WebKitWebView* view) : view_(view), view_signals_(view, this) {

@@ -6,14 +6,16 @@
 
 #include <memory>
 
+#include "shell/gtk/features/window_parts.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace kavru::gtk {
 
 class SideButtons {
  public:
-  // Takes the side buttons of `view`, which must outlive the result.
-  static std::unique_ptr<SideButtons> attach(WebKitWebView* view);
+  // Takes the side buttons of the web view of `parts`, which must outlive
+  // the result.
+  static std::unique_ptr<SideButtons> attach(const WindowParts& parts);
 
  private:
   explicit SideButtons(WebKitWebView* view);
