@@ -41,6 +41,19 @@ def question_windows():
     return out.split()
 
 
+def hold_chord(test, window):
+    """Holds Ctrl+Alt+Shift+Q in `window` until the question is on screen,
+    and returns the question's window."""
+    focus(window)
+    xdotool("keydown", "ctrl+alt+shift+q")
+    try:
+        windows = wait_for(question_windows, timeout=15)
+    finally:
+        xdotool("keyup", "q", "shift", "alt", "ctrl")
+    test.assertEqual(len(windows), 1, "the question is on screen")
+    return windows[0]
+
+
 def first_sight(app, timeout=30):
     """The window as soon as it is on screen, with its state and geometry
     read at once."""
@@ -125,15 +138,7 @@ class KioskWindow(UnderAWindowManager, unittest.TestCase):
                         page(self.server, "return window.scanned"))
 
     def hold_chord(self):
-        """Holds Ctrl+Alt+Shift+Q until the question is on screen."""
-        focus(self.window)
-        xdotool("keydown", "ctrl+alt+shift+q")
-        try:
-            windows = wait_for(question_windows, timeout=15)
-        finally:
-            xdotool("keyup", "q", "shift", "alt", "ctrl")
-        self.assertEqual(len(windows), 1, "the question is on screen")
-        return windows[0]
+        return hold_chord(self, self.window)
 
     def test_full_screen_from_the_first_frame_without_a_menu_bar(self):
         self.assertEqual(self.frame_size_when_first_mapped(), SCREEN)

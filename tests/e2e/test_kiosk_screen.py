@@ -16,7 +16,7 @@ import unittest
 
 from harness import NO_SESSION_BUS, xdotool
 from shell_support import focus, wait_for
-from test_kiosk import question_windows, start_kiosk
+from test_kiosk import hold_chord, start_kiosk
 from window_manager import UnderAWindowManager
 
 # The screen saver's time-out while a test runs, in seconds: short, so that
@@ -106,14 +106,7 @@ def dpms_settings():
 
 def leave_by_staff(test):
     """Holds Ctrl+Alt+Shift+Q and answers "Yopish"."""
-    focus(test.window)
-    xdotool("keydown", "ctrl+alt+shift+q")
-    try:
-        questions = wait_for(question_windows, timeout=15)
-    finally:
-        xdotool("keyup", "q", "shift", "alt", "ctrl")
-    test.assertEqual(len(questions), 1, "the question is on screen")
-    focus(questions[0])
+    focus(hold_chord(test, test.window))
     # "Bekor qilish" has the focus; "Yopish" is the next button.
     xdotool("key", "Tab", "space")
 
