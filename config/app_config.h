@@ -55,10 +55,18 @@ struct ReceiptPrinterConfig {
   int width_mm = 80;    // the paper roll's width
 };
 
+// The customer display, from the build settings: the path on the POS
+// application's origin of the page a second monitor shows the customer
+// (such as "/customer-display"); empty in a build without one.
+struct CustomerDisplayConfig {
+  std::string path;
+};
+
 struct AppConfig {
   Identity identity;
   std::string pos_url;  // the POS web application's address
   ReceiptPrinterConfig receipt_printer;
+  CustomerDisplayConfig customer_display;
 
   std::vector<WindowConfig> windows;
   SecurityConfig security;
@@ -82,6 +90,9 @@ const char* compiled_pos_url();
 
 // The KAVRU_RECEIPT_PRINTER and KAVRU_RECEIPT_WIDTH_MM build settings.
 ReceiptPrinterConfig compiled_receipt_printer();
+
+// The KAVRU_CUSTOMER_DISPLAY build setting.
+CustomerDisplayConfig compiled_customer_display();
 
 // Whether this is a kiosk build: the KAVRU_KIOSK build setting.
 KioskMode compiled_kiosk_mode();

@@ -124,6 +124,8 @@ std::string event_delivery_script(std::string_view event, const nlohmann::json& 
 
 std::string_view side_button_event_script() { return src::side_button_event(); }
 
+std::string_view offline_without_button_style() { return src::offline_without_button(); }
+
 std::string_view file_input_hint_script() { return src::file_input_hint(); }
 
 std::string_view receipt_height_script() { return src::receipt_height(); }

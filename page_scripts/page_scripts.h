@@ -72,4 +72,8 @@ std::string_view file_input_hint_script();
 // receipt printed on one strip needs.
 std::string_view receipt_height_script();
 
+// A user style sheet for the program's offline page where nobody is meant to
+// press its retry button: it hides the button.
+std::string_view offline_without_button_style();
+
 }  // namespace kavru

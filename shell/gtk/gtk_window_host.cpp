@@ -1,9 +1,11 @@
 #include "shell/gtk/gtk_window_host.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "shell/gtk/features/navigation_gate.h"
 #include "shell/gtk/main_window.h"
+#include "shell/gtk/view_document.h"
 
 namespace kavru::gtk {
 
@@ -13,10 +15,29 @@ MainWindow* GtkWindowHost::find(std::string_view label) const {
   return window;
 }
 
-bool GtkWindowHost::has_webview(std::string_view label) const { return find(label) != nullptr; }
+ViewDocument* GtkWindowHost::find_view(std::string_view label) const {
+  auto found = std::find_if(views_.begin(), views_.end(),
+                            [label](const ViewDocument* view) { return view->label() == label; });
+  return found == views_.end() ? nullptr : *found;
+}
+
+ViewDocument* GtkWindowHost::find_view(const WebKitWebView* web_view) const {
+  auto found = std::find_if(views_.begin(), views_.end(), [web_view](const ViewDocument* view) {
+    return view->web_view() == web_view;
+  });
+  return found == views_.end() ? nullptr : *found;
+}
+
+void GtkWindowHost::add_view(ViewDocument& view) { views_.push_back(&view); }
+
+void GtkWindowHost::remove_view(ViewDocument& view) { std::erase(views_, &view); }
+
+bool GtkWindowHost::has_webview(std::string_view label) const {
+  return find_view(label) != nullptr;
+}
 
 void GtkWindowHost::run_script(std::string_view label, std::string script) {
-  if (MainWindow* window = find(label)) window->evaluate_script(std::move(script));
+  if (ViewDocument* view = find_view(label)) view->evaluate_script(std::move(script));
 }
 
 void GtkWindowHost::set_zoom(std::string_view label, double level) {
@@ -56,14 +77,14 @@ void GtkWindowHost::print(std::string label, std::function<void(PrintEnd)> done)
 // that document is still the one shown.
 void GtkWindowHost::print_receipt(std::string label, printing::PrinterAddress printer, int width_mm,
                                   std::function<void(Result<void>)> done) {
-  MainWindow* window = find(label);
-  if (!window) return done(Error{"window not found"});
-  const std::uint64_t document = window->document();
+  ViewDocument* asking = find_view(label);
+  if (!asking) return done(Error{"window not found"});
+  const std::uint64_t document = asking->document();
   PrintedView view = [this, label, document]() -> WebKitWebView* {
-    MainWindow* shown = find(label);
+    ViewDocument* shown = find_view(label);
     return shown && shown->document() == document ? shown->web_view() : nullptr;
   };
-  receipts_.print_page(std::move(view), window->navigation_gate().hold(), std::move(printer),
+  receipts_.print_page(std::move(view), asking->navigation_gate().hold(), std::move(printer),
                        width_mm, std::move(done));
 }
 

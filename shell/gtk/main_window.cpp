@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "local_content/start_address.h"
+#include "shell/gtk/customer_display/customer_display.h"
 #include "shell/gtk/features/activation_clicks.h"
 #include "shell/gtk/features/context_menu_filter.h"
 #include "shell/gtk/features/crash_guard.h"
@@ -26,6 +27,7 @@
 #include "shell/gtk/performance_tuning.h"
 #include "shell/gtk/transport/install_bridge.h"
 #include "shell/gtk/transport/local_scheme.h"
+#include "shell/gtk/view_document.h"
 #include "shell/gtk/view_test_hooks.h"
 #include "shell/gtk/website_data.h"
 #include "shell/gtk/window_icons.h"
@@ -42,10 +44,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(ShellState& shell,
 }
 
 MainWindow::MainWindow(ShellState& shell, const WindowConfig& config)
-    : shell_(shell),
-      config_(config),
-      navigation_gate_(std::make_unique<NavigationGate>()),
-      events_(*shell.bridge, config.label) {}
+    : shell_(shell), config_(config), events_(*shell.bridge, config.label) {}
 
 MainWindow::~MainWindow() { tear_down(); }
 
@@ -70,10 +69,13 @@ Result<void> MainWindow::build() {
   apply_web_view_settings(web_view_, config_);
   tune_web_view(web_view_, detect_renderer());
 
+  document_ = std::make_unique<ViewDocument>(shell_, config_.label, web_view_);
+
   const std::string start = start_address(config_.url);
   install_local_scheme(web_context_.get(), shell_.start.context, url::allowed_origin(start));
   if (shell_.start.bridge == BridgeInstall::installed) {
-    install_bridge(*this, web_context_.get(), content_manager.get());
+    install_bridge(shell_, config_.label, content_manager.get());
+    install_bridge_endpoint(shell_, web_context_.get());
   }
   connect_view_test_hooks(web_view_, shell_.start.platform_test_hooks.get());
 
@@ -123,12 +125,14 @@ void MainWindow::attach_features(const std::string& start) {
   const WindowParts parts = this->parts();
   const AppConfig& app = *shell_.start.context->config;
   const bool kiosk = app.kiosk == KioskMode::on;
-  offline_fallback_ = OfflineFallback::attach(parts, url::allowed_origin(start));
+  offline_fallback_ =
+      OfflineFallback::attach(parts, url::allowed_origin(start), OfflineButton::shown);
   crash_guard_ = CrashGuard::attach(parts, start);
   hang_guard_ = HangGuard::attach(parts, *crash_guard_);
   theme_follower_ = ThemeFollower::attach(parts, config_.theme);
   connect_signals();
-  navigation_rules_ = NavigationRules::attach(parts, *navigation_gate_);
+  navigation_rules_ = NavigationRules::attach(parts, document_->navigation_gate(),
+                                              NavigationScope::anywhere, app.pos_url);
   script_dialogs_ = ScriptDialogs::attach(parts);
   media_permissions_ = MediaPermissions::attach(parts, app.pos_url);
   if (kiosk) {
@@ -144,9 +148,13 @@ void MainWindow::attach_features(const std::string& start) {
   if (config_.drag_drop_enabled) drop_handler_ = DropHandler::attach(parts);
   scale_watch_ = ScaleWatch::attach(parts);
   if (kiosk) kiosk_lock_ = KioskLock::attach(parts, app.identity.product_name);
+  if (!app.customer_display.path.empty()) {
+    customer_display_ = CustomerDisplay::attach(shell_, parts, app);
+  }
 }
 
 void MainWindow::detach_features() {
+  customer_display_.reset();
   kiosk_lock_.reset();
   scale_watch_.reset();
   drop_handler_.reset();
@@ -174,6 +182,7 @@ void MainWindow::tear_down() {
   if (!window_) return;
   disconnect_all();
   GtkWidget* window = GTK_WIDGET(std::exchange(window_, nullptr));
+  document_.reset();
   web_view_ = nullptr;
   labels_.reset();
   raise_event("destroyed", nullptr);
@@ -187,16 +196,6 @@ void MainWindow::flush_website_data() {
 
 void MainWindow::raise_event(std::string_view word, const nlohmann::json& payload) {
   events_.raise(word, payload);
-}
-
-void MainWindow::evaluate_script(std::string script) {
-  if (!committed_) {
-    pending_scripts_.push_back(std::move(script));
-    return;
-  }
-  if (!web_view_) return;
-  webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void MainWindow::request_close() {

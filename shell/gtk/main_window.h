@@ -40,6 +40,8 @@ class ScaleWatch;
 class ScriptDialogs;
 class SideButtons;
 class ThemeFollower;
+class CustomerDisplay;
+class ViewDocument;
 struct WindowParts;
 
 // Each of the window's features is an object attached to it that owns its
@@ -59,18 +61,9 @@ class MainWindow {
   WebKitWebView* web_view() const { return web_view_; }
   ShellState& shell() const { return shell_; }
 
-  // Runs `script` in the main frame; queued until the first page commits.
-  void evaluate_script(std::string script);
-
-  // The document the view shows: a number that changes at every main-frame
-  // commit, so that work begun for one document can tell it is gone.
-  std::uint64_t document() const { return document_; }
-  // That document's address as committed (and as the page then changes it
-  // within its origin): never the address of a navigation still loading,
-  // which may not even be the same origin.
-  const std::string& document_uri() const { return document_uri_; }
-  // Where navigations wait while the document is printed.
-  NavigationGate& navigation_gate() { return *navigation_gate_; }
+  // The document the view shows (see view_document.h); null once the window
+  // is gone.
+  ViewDocument* document() const { return document_.get(); }
 
   // Hands the website data to disk; called once the event loop has ended.
   void flush_website_data();
@@ -115,13 +108,9 @@ class MainWindow {
   WebKitWebView* web_view_ = nullptr;  // owned by the window
   GObjectPtr<WebKitWebContext> web_context_;
   std::optional<LabelReservation> labels_;
-  bool committed_ = false;
-  std::uint64_t document_ = 0;
-  std::string document_uri_;
-  std::unique_ptr<NavigationGate> navigation_gate_;
+  std::unique_ptr<ViewDocument> document_;
   bool full_screen_ = false;
   WindowEvents events_;
-  std::vector<std::string> pending_scripts_;
 
   // The features, in the order they are attached; detached in reverse.
   std::unique_ptr<OfflineFallback> offline_fallback_;
@@ -141,6 +130,8 @@ class MainWindow {
   std::unique_ptr<ScaleWatch> scale_watch_;
   std::unique_ptr<ThemeFollower> theme_follower_;
   std::unique_ptr<KioskLock> kiosk_lock_;  // kiosk builds only
+  // Customer display builds only; its window goes with this one.
+  std::unique_ptr<CustomerDisplay> customer_display_;
 };
 
 }  // namespace kavru::gtk

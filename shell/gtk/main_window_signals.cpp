@@ -4,7 +4,7 @@
 #include "shell/gtk/features/crash_guard.h"
 #include "shell/gtk/glib/signal_connection.h"
 #include "shell/gtk/main_window.h"
-#include "url/origin.h"
+#include "shell/gtk/view_document.h"
 
 namespace kavru::gtk {
 
@@ -36,23 +36,11 @@ void MainWindow::disconnect_all() {
 }
 
 void MainWindow::on_load_changed(WebKitLoadEvent event) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  ++document_;
-  const char* uri = webkit_web_view_get_uri(web_view_);
-  document_uri_ = uri ? uri : "";
-  shell_.bridge->document_started(label());
-  if (committed_) return;
-  committed_ = true;
-  for (auto& script : std::exchange(pending_scripts_, {})) evaluate_script(std::move(script));
+  if (event == WEBKIT_LOAD_COMMITTED && document_) document_->committed();
 }
 
-// The view's address also moves at the start of a navigation, before its
-// document commits; only a change within the committed document's origin
-// (history.pushState, a fragment) is taken before the commit.
 void MainWindow::on_uri_changed(GParamSpec*) {
-  const char* uri = webkit_web_view_get_uri(web_view_);
-  if (!uri || document_uri_.empty()) return;
-  if (url::allowed_origin(uri) == url::allowed_origin(document_uri_)) document_uri_ = uri;
+  if (document_) document_->address_changed();
 }
 
 // A page's own print() reaches the view only from inner frames (the main

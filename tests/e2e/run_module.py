@@ -4,10 +4,15 @@ side, and ends every process the module started before it returns.
 
     run_module.py [--skipped-exit-code N] <module> [<module or test name>...]
 
+The X server is Xvfb, or Xorg with the dummy video driver (several monitors
+that come and go, support/dummy_display.py) for a module that says
+`X_SERVER = "xorg-dummy"`.
+
 Exit status: 0 when the tests passed, N when every test was skipped (ctest
 then shows the module as skipped, not passed), 1 otherwise.
 """
 import argparse
+import importlib
 import os
 import signal
 import subprocess
@@ -18,6 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # The test modules, and the helpers they import (support/).
 sys.path[0:0] = [HERE, os.path.join(HERE, "support")]
 
+import dummy_display  # noqa: E402
 import harness  # noqa: E402  (needs the path above; picks this run's port)
 import processes  # noqa: E402
 
@@ -37,6 +43,23 @@ def start_x_server():
     if not display:
         raise RuntimeError("Xvfb did not start (status %s)" % server.wait())
     return server, ":" + display
+
+
+def x_server_of(names):
+    """The X server the named modules ask for with X_SERVER, Xvfb by default.
+    A module that does not import is left to unittest to report."""
+    kinds = set()
+    for name in names:
+        try:
+            module = importlib.import_module(name.split(".")[0])
+        except Exception:  # noqa: BLE001  (reported as the run's error)
+            continue
+        kinds.add(getattr(module, "X_SERVER", "xvfb"))
+    if not kinds <= {"xvfb", dummy_display.XORG_DUMMY}:
+        raise SystemExit("unknown X_SERVER %s" % ", ".join(sorted(kinds)))
+    if len(kinds) > 1:
+        raise SystemExit("the modules ask for different X servers: %s" % ", ".join(sorted(kinds)))
+    return kinds.pop() if kinds else "xvfb"
 
 
 def run_tests(names):
@@ -75,9 +98,15 @@ def main():
     signal.signal(signal.SIGTERM, interrupt)
     processes.become_subreaper()
     x_server = None
+    dummy = None
     status = 1
     try:
-        x_server, display = start_x_server()
+        if x_server_of(args.names) == dummy_display.XORG_DUMMY:
+            dummy = dummy_display.DummyDisplay().start()
+            dummy_display.share(dummy)
+            display = dummy.display
+        else:
+            x_server, display = start_x_server()
         os.environ["DISPLAY"] = display
         os.environ["NO_AT_BRIDGE"] = "1"
         # Whatever the tests start besides the program (a second X client,
@@ -86,13 +115,15 @@ def main():
             os.environ.update(bus.env())
             status = exit_status(run_tests(args.names), args.skipped_exit_code)
     finally:
-        x_pid = x_server.pid if x_server else None
+        x_pid = x_server.pid if x_server else dummy.pid if dummy else None
         started_by_tests = lambda: processes.alive(processes.descendants() - {x_pid})
         left = started_by_tests()
         if left:
             print("ending processes the tests left running: %s" % processes.describe(left),
                   file=sys.stderr)
         processes.end(started_by_tests)
+        if dummy:
+            dummy.stop()
         processes.end(lambda: processes.alive(processes.descendants()))
     sys.exit(status)
 

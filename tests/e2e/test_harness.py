@@ -1,14 +1,19 @@
 """The harness itself: page scripts run exactly once, a stopped program
-leaves no process behind, and a program without test hooks is refused."""
+leaves no process behind, a program without test hooks is refused, and the
+dummy display's monitors come and go as GDK and the window manager see them."""
 import http.client
 import json
 import os
+import queue
+import subprocess
 import threading
 import unittest
 
 import processes
+from dummy_display import OnADummyDisplay, modeline
 from harness import BUILD_DIR, NO_SESSION_BUS, App, PosServer, TestHooksMissing
 from shell_support import wait_for
+from window_manager import UnderAWindowManager
 
 COUNT_RUN = "window.runs = (window.runs || 0) + 1; return window.runs"
 
@@ -91,6 +96,100 @@ class TestHooks(unittest.TestCase):
         with self.assertRaisesRegex(TestHooksMissing, "installed no test hooks"):
             app.start()
         self.assertIsNotNone(app.proc.poll(), "the refused program is stopped")
+
+
+# Runs the GDK client: the system's python3 has the GI bindings.
+SYSTEM_PYTHON = "/usr/bin/python3"
+MONITOR_WATCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "programs",
+                             "monitor_watch.py")
+
+
+class MonitorWatch:
+    """programs/monitor_watch.py on this DISPLAY; its lines, as they come."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen([SYSTEM_PYTHON, MONITOR_WATCH], stdout=subprocess.PIPE,
+                                     stdin=subprocess.DEVNULL, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.strip())
+        self.lines.put(None)  # it ended
+
+    def next_line(self, timeout=30):
+        try:
+            line = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise TimeoutError("the monitor watch said nothing in %ss" % timeout) from None
+        if line is None:
+            raise RuntimeError("the monitor watch ended (status %s)" % self.proc.wait())
+        return line
+
+    def lines_until_ready(self):
+        lines = []
+        while (line := self.next_line()) != "ready":
+            lines.append(line)
+        return lines
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+        self.proc.stdout.close()
+
+
+def desktop_geometry():
+    """The size of the desktop as the window manager announces it."""
+    out = subprocess.run(["xprop", "-root", "_NET_DESKTOP_GEOMETRY"], capture_output=True,
+                         text=True).stdout
+    return out.split("=", 1)[1].strip() if "=" in out else None
+
+
+class DummyDisplayMonitors(OnADummyDisplay, UnderAWindowManager, unittest.TestCase):
+    # (what the test does, what GDK then says, the monitors RandR then has,
+    # the desktop's size the window manager then announces)
+    STEPS = (
+        (("plug", "DUMMY1", 1024, 768, "DUMMY0"), "monitor-added DUMMY1 1920 0 1024 768",
+         ["DUMMY0", "DUMMY1"], "2944, 1080"),
+        (("plug", "DUMMY2", 1366, 768, "DUMMY1"), "monitor-added DUMMY2 2944 0 1366 768",
+         ["DUMMY0", "DUMMY1", "DUMMY2"], "4310, 1080"),
+        (("unplug", "DUMMY2"), "monitor-removed DUMMY2", ["DUMMY0", "DUMMY1"], "2944, 1080"),
+        (("unplug", "DUMMY1"), "monitor-removed DUMMY1", ["DUMMY0"], "1920, 1080"),
+        (("plug", "DUMMY1", 1280, 1024, "DUMMY0"), "monitor-added DUMMY1 1920 0 1280 1024",
+         ["DUMMY0", "DUMMY1"], "3200, 1080"),
+    )
+
+    def test_gdk_and_the_window_manager_see_monitors_plugged_in_and_unplugged(self):
+        display = self.dummy_display
+        self.assertEqual(display.monitors(), [("DUMMY0", 0, 0, 1920, 1080)])
+        watch = MonitorWatch()
+        self.addCleanup(watch.stop)
+        self.assertEqual(watch.lines_until_ready(), ["monitor DUMMY0 0 0 1920 1080"])
+        for (action, *args), said, monitors, desktop in self.STEPS:
+            with self.subTest(action=action, args=args):
+                getattr(display, action)(*args)
+                self.assertEqual(watch.next_line(), said)
+                self.assertEqual([name for name, *_ in display.wait_monitors(len(monitors))],
+                                 monitors)
+                self.assertTrue(wait_for(lambda: desktop_geometry() == desktop),
+                                "the window manager announces %s, not %s" % (
+                                    desktop, desktop_geometry()))
+
+
+class Modelines(unittest.TestCase):
+    # The coordinated video timings' own examples (the modelines a monitor of
+    # that size announces at 60 Hz).
+    CASES = (
+        ((1024, 768), (63.5, (1024, 1072, 1176, 1328), (768, 771, 775, 798))),
+        ((1920, 1080), (173.0, (1920, 2048, 2248, 2576), (1080, 1083, 1088, 1120))),
+        ((1280, 1024), (109.0, (1280, 1368, 1496, 1712), (1024, 1027, 1034, 1063))),
+    )
+
+    def test_a_mode_has_the_timings_a_monitor_of_its_size_announces(self):
+        for size, expected in self.CASES:
+            with self.subTest(size=size):
+                self.assertEqual(modeline(*size), expected)
 
 
 if __name__ == "__main__":

@@ -35,12 +35,14 @@ class CrashGuard {
   // The web process ended as the program asked: a process ended on purpose
   // stays ended, unless it was a hung page's.
   void on_process_ended_on_request();
+  // Reloads the page without counting an end: for a view whose web process
+  // another view shares and ended (its page hung).
+  void reload();
 
  private:
   CrashGuard(WebKitWebView* view, std::string start_address);
 
   gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-  void reload();
   void on_timer();
   void apply_later(const crash::Actions& actions);
   void apply(const crash::Actions& actions);

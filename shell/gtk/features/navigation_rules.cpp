@@ -3,7 +3,9 @@
 #include "shell/gtk/features/navigation_rules.h"
 
 #include <cstring>
+#include <utility>
 
+#include "policy/customer_page.h"
 #include "shell/gtk/features/navigation_gate.h"
 
 namespace kavru::gtk {
@@ -25,12 +27,20 @@ bool is_attachment(WebKitURIResponse* response) {
 }  // namespace
 
 std::unique_ptr<NavigationRules> NavigationRules::attach(const WindowParts& parts,
-                                                         NavigationGate& gate) {
-  return std::unique_ptr<NavigationRules>(new NavigationRules(parts.web_view, gate));
+                                                         NavigationGate& gate,
+                                                         NavigationScope scope,
+                                                         std::string pos_url) {
+  return std::unique_ptr<NavigationRules>(
+      new NavigationRules(parts.web_view, gate, scope, std::move(pos_url)));
 }
 
-NavigationRules::NavigationRules(WebKitWebView* view, NavigationGate& gate)
-    : view_(view), gate_(gate), view_signals_(view, this) {
+NavigationRules::NavigationRules(WebKitWebView* view, NavigationGate& gate, NavigationScope scope,
+                                 std::string pos_url)
+    : view_(view),
+      gate_(gate),
+      scope_(scope),
+      pos_url_(std::move(pos_url)),
+      view_signals_(view, this) {
   connect_signal<"decide-policy", &NavigationRules::on_decide_policy>(view, this);
   connect_signal<"create", &NavigationRules::on_create>(view, this);
 }
@@ -47,11 +57,22 @@ bool NavigationRules::is_refused_file_navigation(WebKitNavigationPolicyDecision*
   return !(current && g_ascii_strncasecmp(current, "file:", 5) == 0);
 }
 
+// Ignoring the decision leaves the page where it was.
+bool NavigationRules::is_out_of_scope(WebKitNavigationPolicyDecision* decision) const {
+  if (scope_ == NavigationScope::anywhere) return false;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  return customer::navigation_verdict(uri ? uri : "", pos_url_) ==
+         customer::NavigationVerdict::refuse;
+}
+
 gboolean NavigationRules::on_decide_policy(WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-      if (is_refused_file_navigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision))) {
+      if (is_refused_file_navigation(WEBKIT_NAVIGATION_POLICY_DECISION(decision)) ||
+          is_out_of_scope(WEBKIT_NAVIGATION_POLICY_DECISION(decision))) {
         webkit_policy_decision_ignore(decision);
       } else if (!gate_.keep(decision)) {
         webkit_policy_decision_use(decision);

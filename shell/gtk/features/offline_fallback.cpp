@@ -95,14 +95,21 @@ void OfflineFallback::answer_probe_finished(GObject* source, GAsyncResult* resul
   fallback->apply(fallback->state_.on_answer_probe_result(answer));
 }
 
-std::unique_ptr<OfflineFallback> OfflineFallback::attach(const WindowParts& parts,
-                                                         std::string pos_origin) {
-  return std::unique_ptr<OfflineFallback>(
-      new OfflineFallback(parts.web_view, std::move(pos_origin)));
+std::string offline_page_address(OfflineButton button) {
+  std::string root(url::kLocalRoot);
+  return button == OfflineButton::shown ? root : root + "?display=customer";
 }
 
-OfflineFallback::OfflineFallback(WebKitWebView* view, std::string pos_origin)
+std::unique_ptr<OfflineFallback> OfflineFallback::attach(const WindowParts& parts,
+                                                         std::string pos_origin,
+                                                         OfflineButton button) {
+  return std::unique_ptr<OfflineFallback>(
+      new OfflineFallback(parts.web_view, std::move(pos_origin), button));
+}
+
+OfflineFallback::OfflineFallback(WebKitWebView* view, std::string pos_origin, OfflineButton button)
     : view_(view),
+      offline_page_(offline_page_address(button)),
       state_(local_origin_root(), std::move(pos_origin)),
       socket_client_(GObjectPtr<GSocketClient>::adopt(g_socket_client_new())),
       http_session_(GObjectPtr<SoupSession>::adopt(
@@ -175,7 +182,7 @@ void OfflineFallback::on_probe_result(bool reachable) {
 void OfflineFallback::apply(const offline::Actions& actions) {
   if (actions.stop_retrying) stop_retrying();
   if (!view_) return;  // the window is gone; nothing left to show
-  if (actions.show_offline_page) webkit_web_view_load_uri(view_, local_origin_root().c_str());
+  if (actions.show_offline_page) webkit_web_view_load_uri(view_, offline_page_.c_str());
   if (actions.load) webkit_web_view_load_uri(view_, actions.load->c_str());
   if (actions.probe) {
     if (state_.cause() == offline::Cause::server_error) {

@@ -18,17 +18,26 @@
 
 namespace kavru::gtk {
 
+// The offline page has a retry button; where nobody is meant to press it (the
+// customer display) the button is hidden.
+enum class OfflineButton { shown, hidden };
+
+// The address the offline page is shown at: the local origin's root, with a
+// query that the customer display's style sheet hides the button by.
+std::string offline_page_address(OfflineButton button);
+
 class OfflineFallback {
  public:
   // Watches the main frame of the web view of `parts`, which must outlive
   // the result; `pos_origin` is the POS application's origin.
-  static std::unique_ptr<OfflineFallback> attach(const WindowParts& parts, std::string pos_origin);
+  static std::unique_ptr<OfflineFallback> attach(const WindowParts& parts, std::string pos_origin,
+                                                 OfflineButton button);
   ~OfflineFallback();
   OfflineFallback(const OfflineFallback&) = delete;
   OfflineFallback& operator=(const OfflineFallback&) = delete;
 
  private:
-  OfflineFallback(WebKitWebView* view, std::string pos_origin);
+  OfflineFallback(WebKitWebView* view, std::string pos_origin, OfflineButton button);
 
   gboolean on_load_failed(WebKitLoadEvent event, const char* uri, const GError* error);
   gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -46,6 +55,7 @@ class OfflineFallback {
   void stop_retrying();
 
   WebKitWebView* view_;
+  std::string offline_page_;
   offline::FallbackState state_;
   OneShotTimer timer_;
   offline::ServerAnswer last_answer_;  // of the main-frame response about to commit

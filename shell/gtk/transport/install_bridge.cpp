@@ -1,6 +1,6 @@
 #include "shell/gtk/transport/install_bridge.h"
 
-#include "shell/gtk/main_window.h"
+#include "shell/gtk/shell_state.h"
 #include "shell/gtk/transport/install_transports.h"
 
 namespace kavru::gtk {
@@ -17,14 +17,16 @@ void add_top_frame_script(WebKitUserContentManager* content_manager, const std::
 
 }  // namespace
 
-void install_bridge(MainWindow& window, WebKitWebContext* web_context,
+void install_bridge(ShellState& shell, const std::string& label,
                     WebKitUserContentManager* content_manager) {
-  ShellState& shell = window.shell();
-  for (const auto& script : shell.bridge->page_scripts(window.label())) {
+  for (const auto& script : shell.bridge->page_scripts(label)) {
     add_top_frame_script(content_manager, script);
   }
-  install_ipc_scheme(shell, web_context, window.label());
-  install_message_channel(shell, content_manager, window.label());
+  install_message_channel(shell, content_manager, label);
+}
+
+void install_bridge_endpoint(ShellState& shell, WebKitWebContext* web_context) {
+  install_ipc_scheme(shell, web_context);
 }
 
 }  // namespace kavru::gtk

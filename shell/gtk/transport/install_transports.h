@@ -8,8 +8,8 @@ namespace kavru::gtk {
 
 struct ShellState;
 
-// The bridge endpoint "ipc://localhost/" for the web view `label`.
-void install_ipc_scheme(ShellState& shell, WebKitWebContext* web_context, std::string label);
+// The bridge endpoint "ipc://localhost/" for every web view of `web_context`.
+void install_ipc_scheme(ShellState& shell, WebKitWebContext* web_context);
 
 // The message channel "ipc" for the web view `label`.
 void install_message_channel(ShellState& shell, WebKitUserContentManager* content_manager,

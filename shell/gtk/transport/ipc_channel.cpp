@@ -6,8 +6,9 @@
 #include "bridge/channel_message.h"
 #include "common/callback_boundary.h"
 #include "page_scripts/bridge_names.h"
-#include "shell/gtk/main_window.h"
+#include "shell/gtk/shell_state.h"
 #include "shell/gtk/transport/install_transports.h"
+#include "shell/gtk/view_document.h"
 
 namespace kavru::gtk {
 
@@ -28,12 +29,12 @@ std::string message_text(JSCValue* value) {
 
 void receive(const ChannelData& channel, WebKitJavascriptResult* result) {
   ShellState& shell = *channel.shell;
-  MainWindow* window = shell.host.find(channel.label);
-  if (!window) return;
+  ViewDocument* view = shell.host.find_view(channel.label);
+  if (!view) return;
   std::string text = message_text(webkit_javascript_result_get_js_value(result));
   // The sender is the committed document: a message posted just before a
   // navigation arrives before that navigation's commit.
-  shell.bridge->receive_channel_message(channel.label, text, window->document_uri());
+  shell.bridge->receive_channel_message(channel.label, text, view->document_uri());
 }
 
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {

@@ -9,10 +9,10 @@
 #include "shell/gtk/features/navigation_gate.h"
 #include "shell/gtk/glib/glib_ptr.h"
 #include "shell/gtk/glib/gobject_ptr.h"
-#include "shell/gtk/main_window.h"
 #include "shell/gtk/shell_state.h"
 #include "shell/gtk/transport/install_transports.h"
 #include "shell/gtk/transport/scheme_reply.h"
+#include "shell/gtk/view_document.h"
 
 namespace kavru::gtk {
 
@@ -22,7 +22,6 @@ constexpr gsize kBodyChunkSize = 65536;
 
 struct EndpointData {
   ShellState* shell;
-  std::string label;
 };
 
 BridgeHttpRequest copy_request(WebKitURISchemeRequest* request) {
@@ -46,6 +45,7 @@ BridgeHttpRequest copy_request(WebKitURISchemeRequest* request) {
 // most once, so every answer goes through `answer`.
 struct PendingRequest {
   EndpointData* endpoint;
+  std::string label;  // of the web view that asked
   GObjectPtr<WebKitURISchemeRequest> request;
   BridgeHttpRequest http;
   GObjectPtr<GInputStream> body_stream;
@@ -66,7 +66,7 @@ struct PendingRequest {
 
 void process(const std::shared_ptr<PendingRequest>& pending) {
   pending->endpoint->shell->bridge->receive_endpoint_request(
-      pending->endpoint->label, std::move(pending->http),
+      pending->label, std::move(pending->http),
       [pending](SchemeResponse response) { pending->answer(response); });
   pending->navigations_wait.reset();
 }
@@ -124,8 +124,12 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
         pending->endpoint = static_cast<EndpointData*>(data);
         pending->request = GObjectPtr<WebKitURISchemeRequest>::retain(request);
         pending->http = copy_request(request);
-        if (MainWindow* window = pending->endpoint->shell->host.find(pending->endpoint->label)) {
-          pending->navigations_wait = window->navigation_gate().hold();
+        // A view the shell does not follow (gone already) has no label: the
+        // request is then refused as one from no web view.
+        if (ViewDocument* view = pending->endpoint->shell->host.find_view(
+                webkit_uri_scheme_request_get_web_view(request))) {
+          pending->label = view->label();
+          pending->navigations_wait = view->navigation_gate().hold();
         }
         if (auto answer = answer_without_admission(pending->http.method)) {
           return pending->answer(*answer);
@@ -142,14 +146,14 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void install_ipc_scheme(ShellState& shell, WebKitWebContext* web_context, std::string label) {
+void install_ipc_scheme(ShellState& shell, WebKitWebContext* web_context) {
   std::string scheme(kBridgeScheme);
   // Without "secure", https pages have the scheme blocked as mixed content.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   // The context owns the endpoint's data and frees it with the scheme.
-  auto endpoint = std::make_unique<EndpointData>(EndpointData{&shell, std::move(label)});
+  auto endpoint = std::make_unique<EndpointData>(EndpointData{&shell});
   webkit_web_context_register_uri_scheme(
       web_context, scheme.c_str(), on_request, endpoint.release(),
       [](gpointer data) { std::unique_ptr<EndpointData>(static_cast<EndpointData*>(data)); });
