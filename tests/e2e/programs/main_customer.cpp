@@ -1,6 +1,7 @@
 // kavru-pos-e2e-customer: a build with a customer display, as a shop's build
 // settings would name it; its page is at KAVRU_E2E_CUSTOMER_DISPLAY on the
-// test server ("/customer" unless it says otherwise).
+// test server ("/customer" unless it says otherwise). With
+// KAVRU_E2E_RECEIPT_PRINTER it has that receipt printer as well.
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -11,8 +12,13 @@
 
 int main() {
   const char* path = std::getenv("KAVRU_E2E_CUSTOMER_DISPLAY");
+  const char* printer = std::getenv("KAVRU_E2E_RECEIPT_PRINTER");
   kavru::TestOptions options;
-  options.adjust_config = [path = std::string(path ? path : "/customer")](
-                              kavru::AppConfig& config) { config.customer_display.path = path; };
+  options.adjust_config = [path = std::string(path ? path : "/customer"),
+                           printer =
+                               std::string(printer ? printer : "")](kavru::AppConfig& config) {
+    config.customer_display.path = path;
+    config.receipt_printer.address = printer;
+  };
   return kavru::run_program(kavru::e2e::e2e_options(std::move(options)));
 }

@@ -1,6 +1,7 @@
 """A real window manager on the test's X display (Xvfb has none), for tests
 that look at what happens to the window: maximised, minimised, full screen,
 moved. Openbox is small and follows the EWMH conventions that GTK speaks."""
+import ctypes
 import os
 import signal
 import subprocess
@@ -12,6 +13,17 @@ def _root_property(name):
     return subprocess.run(["xprop", "-root", name], capture_output=True, text=True).stdout
 
 
+def _window_manager_runs():
+    """Whether a window manager says so on the root window, and its check
+    window still exists: a server that never resets (Xorg with -noreset)
+    keeps the property of one that has ended."""
+    said = _root_property("_NET_SUPPORTING_WM_CHECK")
+    if "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in said:
+        return False
+    window = said.split()[-1]
+    return subprocess.run(["xwininfo", "-id", window], capture_output=True).returncode == 0
+
+
 class WindowManager:
     """Starts openbox and waits until it manages the screen; ends it by its
     process id."""
@@ -20,7 +32,7 @@ class WindowManager:
         self.proc = None
 
     def __enter__(self):
-        if "_NET_SUPPORTING_WM_CHECK(WINDOW)" in _root_property("_NET_SUPPORTING_WM_CHECK"):
+        if _window_manager_runs():
             raise RuntimeError("another window manager runs on this display")
         # On a loaded machine openbox has been seen to quit right after it
         # started on a fresh display; a second try is what a person would do.
@@ -35,8 +47,7 @@ class WindowManager:
             self.proc = subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=log,
                                          start_new_session=True)
             deadline = time.time() + 20
-            while "_NET_SUPPORTING_WM_CHECK(WINDOW)" not in _root_property(
-                    "_NET_SUPPORTING_WM_CHECK"):
+            while not _window_manager_runs():
                 if self.proc.poll() is not None or time.time() > deadline:
                     self.__exit__()
                     log.seek(0)
@@ -83,3 +94,54 @@ def window_states(window_id):
 
 
 MAXIMISED = {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"}
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def ask_window_manager(window_id, message, *data):
+    """Sends the window manager the EWMH request `message` about the window,
+    as a pager or the window's own menu would: "_NET_CLOSE_WINDOW", or
+    "_NET_WM_STATE" with (0, "_NET_WM_STATE_FULLSCREEN") to leave full screen.
+    Names among `data` are sent as their atoms."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_Event)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError("no X display %r" % os.environ.get("DISPLAY"))
+    try:
+        event = _Event()
+        event.client.type = 33  # ClientMessage
+        event.client.send_event = 1
+        event.client.window = int(window_id)
+        event.client.message_type = x11.XInternAtom(display, message.encode(), 0)
+        event.client.format = 32
+        for i, value in enumerate(data):
+            event.client.data[i] = (x11.XInternAtom(display, value.encode(), 0)
+                                    if isinstance(value, str) else value)
+        # SubstructureNotifyMask | SubstructureRedirectMask: what a window
+        # manager listens for on the root window.
+        mask = (1 << 19) | (1 << 20)
+        if not x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0, mask,
+                              ctypes.byref(event)):
+            raise RuntimeError("XSendEvent failed")
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
