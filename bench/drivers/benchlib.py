@@ -130,6 +130,24 @@ class PageServer:
             if got == name:
                 return arrived, value
 
+    def wait_beacons(self, names, timeout):
+        """Returns {name: (arrival time, value)} once one beacon of each of
+        `names` came, in whatever order two pages send them."""
+        deadline = time.monotonic() + timeout
+        found = {}
+        while len(found) < len(names):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimeoutError("no %s beacon within %ss" % (
+                    " or ".join(n for n in names if n not in found), timeout))
+            try:
+                got, arrived, value = self.beacons.get(timeout=left)
+            except queue.Empty:
+                continue
+            if got in names and got not in found:
+                found[got] = (arrived, value)
+        return found
+
 
 # -- process tree ------------------------------------------------------------
 

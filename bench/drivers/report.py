@@ -428,6 +428,81 @@ def soak_engine_section(data, repeats=()):
     return out
 
 
+CUSTOMER_WITH, CUSTOMER_WITHOUT = "kavru-pos-e2e-customer, 2 monitors", "kavru-pos-e2e-customer, 1 monitor"
+
+
+def paired_difference(data, figure):
+    """`figure` of the customer build on two monitors minus on one, run by
+    run within each round: (median, min, max), or None."""
+    by_round = {run["round"]: run[figure] for run in data["raw"].get(CUSTOMER_WITHOUT, [])}
+    values = [run[figure] - by_round[run["round"]]
+              for run in data["raw"].get(CUSTOMER_WITH, []) if run["round"] in by_round]
+    if not values:
+        return None
+    return statistics.median(values), min(values), max(values)
+
+
+def customer_display_section(data):
+    """customer-display.json: the customer display's memory cost."""
+    summary = data["summary"]
+    settle = data["settle"]
+    unsettled = sum(not run["settled"] for runs in data["raw"].values() for run in runs)
+    out = ["## 7. Customer display", "",
+           "%d counted runs per command (after one uncounted warm-up round), alternated in "
+           "rotating order on one Xorg server with the dummy driver under openbox: the cashier's "
+           "monitor %dx%d, the customer's %dx%d right of it, plugged in or out with RandR before "
+           "each run. Main page: the bench's POS page at `/`; customer page: `/customer.html` "
+           "(`bench/page/customer.html`, the ticket as the customer sees it), which the "
+           "customer build shows on the second monitor in a web view related to the main one. "
+           "Memory is read once every page of the run sent its load beacon and the tree's PSS "
+           "settled: from %.0f s after the later beacon, one read every %.0f s until %d in a row "
+           "lie within %.0f%% (bounded at %.0f s; %d run(s) hit the bound). Medians, with min–max "
+           "in parentheses; processes: the whole tree (web processes in parentheses). Run on "
+           "%s, load average %s before and %s after." % (
+               data["runs"], *data["cashier_monitor"], *data["customer_monitor"],
+               settle["first_read_s"], settle["interval_s"], settle["reads"],
+               100 * settle["within"], settle["bound_s"], unsettled, data["date"],
+               data["load_before"], data["load_after"]), ""]
+
+    def cell(name, figure, form="%.1f"):
+        found = summary.get(name, {}).get(figure)
+        if found is None:
+            return "–"
+        return (form + " (" + form + "–" + form + ")") % (found["median"], found["min"],
+                                                           found["max"])
+
+    rows = []
+    for name in data["commands"]:
+        processes = summary.get(name, {}).get("processes")
+        web = summary.get(name, {}).get("web_processes")
+        rows.append(["`%s`" % name, cell(name, "pss_mib"), cell(name, "footprint_mib"),
+                     "%d (%d)" % (processes["median"], web["median"]) if processes else "–"])
+    out.append(table(["Command", "PSS of the tree (MiB)", "Footprint, each page once (MiB)",
+                      "Processes (web)"], rows))
+    differences = []
+    for figure, label in (("pss_mib", "PSS"), ("footprint_mib", "footprint")):
+        paired = paired_difference(data, figure)
+        with_, without = (summary.get(n, {}).get(figure) for n in (CUSTOMER_WITH, CUSTOMER_WITHOUT))
+        if paired and with_ and without:
+            differences.append("%s %+.1f MiB (difference of the medians; run by run within a "
+                               "round: median %+.1f, %+.1f to %+.1f)" % (
+                                   label, with_["median"] - without["median"], *paired))
+    if differences:
+        out += ["", "The second window and its page (`%s` − `%s`): %s." % (
+            CUSTOMER_WITH, CUSTOMER_WITHOUT, "; ".join(differences))]
+
+    def describe(name):
+        settings = " ".join("%s=%s" % item for item in data["env"].get(name, {}).items())
+        return "`%s`: `%s`" % (name, (settings + " " if settings else "") +
+                               " ".join(data["argv"][name]))
+    out += ["", "Commands: " + "; ".join(describe(n) for n in data["commands"])]
+    failed = {n: f for n, f in data.get("failures", {}).items() if f}
+    if failed:
+        out += ["", "Failed runs: " + "; ".join("%s: %s" % (n, ", ".join(f))
+                                                 for n, f in failed.items())]
+    return out
+
+
 def record(folder, moment):
     """run.json: the machine, and its load average when the run begins and ends
     (a busy machine makes absolute times noisy; the ratios are side by side)."""
@@ -470,13 +545,15 @@ def main():
     scanner_input = load(args.results, "scanner-input.json")
     soak = load(args.results, "soak.json")
     soak_engine = load(args.results, "soak-engine.json")
+    customer_display = load(args.results, "customer-display.json")
     soak_repeats = (("The first run", load(args.results, "soak-engine-first.json")),
                     ("The bridge's share, again", load(args.results, "soak-engine-bridge.json")))
     for data, section in ((startup, startup_section), (bridge, bridge_section),
                           (core, core_section), (size, size_section),
                           (scanner, scanner_section), (scanner_input, scanner_input_section),
                           (soak, soak_section),
-                          (soak_engine, lambda data: soak_engine_section(data, soak_repeats))):
+                          (soak_engine, lambda data: soak_engine_section(data, soak_repeats)),
+                          (customer_display, customer_display_section)):
         if data is not None:
             out += section(data) + [""]
     if args.notes and os.path.exists(args.notes):

@@ -38,7 +38,8 @@ void send(const journal::Entry& entry) {
 }
 
 bool keeps_journal(const AppConfig& config) {
-  return config.kiosk == KioskMode::on || !config.receipt_printer.address.empty();
+  return config.kiosk == KioskMode::on || !config.receipt_printer.address.empty() ||
+         !config.customer_display.path.empty();
 }
 
 std::vector<journal::Setting> build_settings(const AppConfig& config) {
@@ -49,6 +50,9 @@ std::vector<journal::Setting> build_settings(const AppConfig& config) {
   if (!config.receipt_printer.address.empty()) {
     settings.push_back({"KAVRU_RECEIPT_PRINTER", config.receipt_printer.address});
     settings.push_back({"KAVRU_RECEIPT_WIDTH_MM", std::to_string(config.receipt_printer.width_mm)});
+  }
+  if (!config.customer_display.path.empty()) {
+    settings.push_back({"KAVRU_CUSTOMER_DISPLAY", config.customer_display.path});
   }
   return settings;
 }

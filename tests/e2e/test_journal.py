@@ -129,6 +129,21 @@ class ReceiptJournal(unittest.TestCase):
         ])
 
 
+class CustomerDisplayBuild(unittest.TestCase):
+    def test_the_start_names_the_customer_page(self):
+        # One monitor (Xvfb): no second window, the journal all the same.
+        server = PosServer().start()
+        self.addCleanup(server.stop)
+        app = App(program=program_path("kavru-pos-e2e-customer"),
+                  env={"KAVRU_E2E_CUSTOMER_DISPLAY": "/customer/display.html"}).start()
+        self.addCleanup(app.cleanup)
+        server.wait_beacon("loaded", timeout=30)
+        found = wait_for(lambda: entries(app))
+        self.assertEqual(found[0][1], "Kavru POS 0.1.0 started (KAVRU_POS_URL=%s/, KAVRU_KIOSK=OFF, "
+                                      "KAVRU_CUSTOMER_DISPLAY=/customer/display.html)"
+                         % server.origin)
+
+
 class DefaultBuild(unittest.TestCase):
     def test_keeps_no_journal(self):
         server = PosServer().start()
