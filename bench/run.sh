@@ -2,11 +2,13 @@
 # Runs the whole benchmark suite, keeps its raw JSON in bench/results/ and
 # writes bench/docs/RESULTS.md from it: start-up and memory under Xvfb, the bridge
 # round trip in the real web view, the core in process, size, scanner bursts
-# and a shift soak, then the shift again side by side with the engine. Not
-# part of the tests; on a quiet 2-core machine it takes about half an hour,
-# and the side-by-side shift (six shifts in a row) about 45 minutes more.
+# and a shift soak, then the shift again side by side with the engine, and
+# what the customer display costs in memory. Not part of the tests; on a
+# quiet 2-core machine it takes about half an hour, and the side-by-side
+# shift (six shifts in a row) about 45 minutes more.
 #   KAVRU_BENCH_BUILD_DIR (build-bench), KAVRU_BENCH_PORT (18805),
 #   KAVRU_BENCH_RUNS (9): start-up runs per command,
+#   KAVRU_BENCH_CUSTOMER_RUNS (5): customer display runs per command,
 #   KAVRU_BENCH_SCAN_ROUNDS (3): scanner bursts per command and mode,
 #   KAVRU_BENCH_SOAK_SCANS (20000): scans of the shift soak,
 #   KAVRU_BENCH_SIDE_BY_SIDE (1): 0 leaves out the side-by-side shift.
@@ -20,6 +22,7 @@ RUNS="${KAVRU_BENCH_RUNS:-9}"
 SCAN_ROUNDS="${KAVRU_BENCH_SCAN_ROUNDS:-3}"
 SOAK_SCANS="${KAVRU_BENCH_SOAK_SCANS:-20000}"
 SIDE_BY_SIDE="${KAVRU_BENCH_SIDE_BY_SIDE:-1}"
+CUSTOMER_RUNS="${KAVRU_BENCH_CUSTOMER_RUNS:-5}"
 RESULTS="bench/results"
 
 scripts/deps.sh
@@ -64,6 +67,16 @@ in_display python3 bench/drivers/startup.py --build-dir "$BUILD" --port "$PORT" 
   --variant "kavru-pos, overlay scrollbars=kavru-pos:GTK_OVERLAY_SCROLLING=1" \
   --variant "floor, compositing off=floor:$NO_COMPOSITING" \
   --output "$RESULTS/startup.json"
+
+echo "bench: customer display memory ($CUSTOMER_RUNS runs per command)" >&2
+# The builds with and without a customer display are the end-to-end test
+# programs: the tests' targets in the same build folder, only those two built.
+# The driver starts its own X server (Xorg's dummy driver, for a second
+# monitor) and window manager; no Xvfb.
+cmake -S . -B "$BUILD" -DKAVRU_BUILD_TESTS=ON >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target kavru-pos-e2e-customer kavru-pos-e2e
+dbus-run-session -- python3 bench/drivers/customer_display.py --build-dir "$BUILD" --port "$PORT" \
+  --runs "$CUSTOMER_RUNS" --output "$RESULTS/customer-display.json"
 
 echo "bench: scanner bursts ($SCAN_ROUNDS per command and mode)" >&2
 in_display python3 bench/drivers/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds "$SCAN_ROUNDS" \

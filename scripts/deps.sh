@@ -18,13 +18,16 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 # reads them with xset (x11-xserver-utils). The kiosk's layout test sets
 # keyboard layouts and reads key codes with setxkbmap and xkbcomp
 # (x11-xkb-utils) and presses keys by their code through XTest (libxtst6).
+# The customer display's tests and bench plug monitors in and out on Xorg's
+# dummy driver (xserver-xorg-core, xserver-xorg-video-dummy).
 PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
   libidn2-dev libunistring-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev xvfb
   xauth xdotool x11-utils
   imagemagick python3 dbus-daemon dbus-x11 openssl desktop-file-utils appstream file dpkg-dev
   clang-14 libclang-rt-14-dev openbox python3-xdg xclip libglib2.0-bin python3-gi systemd
   libcups2-dev cups cups-client cups-bsd poppler-utils libpoppler-glib-dev tesseract-ocr
-  libxss-dev libxext-dev x11-xserver-utils x11-xkb-utils libxtst6"
+  libxss-dev libxext-dev x11-xserver-utils x11-xkb-utils libxtst6 xserver-xorg-core
+  xserver-xorg-video-dummy"
 # npm installs ESLint for scripts/lint-js.sh; a Node.js from elsewhere that
 # brings its own npm is kept.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES="$PACKAGES npm"; fi

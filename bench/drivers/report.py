@@ -428,7 +428,8 @@ def soak_engine_section(data, repeats=()):
     return out
 
 
-CUSTOMER_WITH, CUSTOMER_WITHOUT = "kavru-pos-e2e-customer, 2 monitors", "kavru-pos-e2e-customer, 1 monitor"
+CUSTOMER_WITH = "kavru-pos-e2e-customer, 2 monitors"
+CUSTOMER_WITHOUT = "kavru-pos-e2e-customer, 1 monitor"
 
 
 def paired_difference(data, figure):

@@ -52,7 +52,7 @@ CustomerDisplay::CustomerDisplay(ShellState& shell, const WindowParts& main, std
 
 CustomerDisplay::~CustomerDisplay() { settle_.disarm(); }
 
-void CustomerDisplay::on_monitor_added(GdkMonitor*) { look_again(); }
+void CustomerDisplay::on_monitor_added(GdkMonitor* /*monitor*/) { look_again(); }
 
 // A removed monitor may be the one the window is on: the window must not be
 // left pointing at it until the next look.
@@ -66,7 +66,7 @@ void CustomerDisplay::on_monitors_changed() { look_again(); }
 
 // The main window moved or was resized: only a move to another monitor
 // matters.
-gboolean CustomerDisplay::on_main_configure(GdkEventConfigure*) {
+gboolean CustomerDisplay::on_main_configure(GdkEventConfigure* /*event*/) {
   if (main_monitor() != last_main_monitor_) look_again();
   return FALSE;
 }

@@ -165,12 +165,13 @@ void CustomerWindow::on_load_changed(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_COMMITTED) document_->committed();
 }
 
-void CustomerWindow::on_uri_changed(GParamSpec*) { document_->address_changed(); }
+void CustomerWindow::on_uri_changed(GParamSpec* /*property*/) { document_->address_changed(); }
 
 // No print dialog opens from any frame of the customer page.
-gboolean CustomerWindow::on_print_request(WebKitPrintOperation*) { return TRUE; }
+gboolean CustomerWindow::on_print_request(WebKitPrintOperation* /*operation*/) { return TRUE; }
 
-gboolean CustomerWindow::on_context_menu(WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*) {
+gboolean CustomerWindow::on_context_menu(WebKitContextMenu* /*menu*/, GdkEvent* /*event*/,
+                                         WebKitHitTestResult* /*hit*/) {
   return TRUE;
 }
 
@@ -183,7 +184,7 @@ void CustomerWindow::on_web_process_terminated(WebKitWebProcessTerminationReason
 
 // Only the main window closes the program; the customer's window goes with it
 // or with its monitor.
-gboolean CustomerWindow::on_delete(GdkEvent*) { return TRUE; }
+gboolean CustomerWindow::on_delete(GdkEvent* /*event*/) { return TRUE; }
 
 gboolean CustomerWindow::on_window_state(GdkEventWindowState* event) {
   const bool left_full_screen = (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) &&
