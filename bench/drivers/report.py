@@ -485,12 +485,27 @@ def customer_display_section(data):
         paired = paired_difference(data, figure)
         with_, without = (summary.get(n, {}).get(figure) for n in (CUSTOMER_WITH, CUSTOMER_WITHOUT))
         if paired and with_ and without:
-            differences.append("%s %+.1f MiB (difference of the medians; run by run within a "
-                               "round: median %+.1f, %+.1f to %+.1f)" % (
+            differences.append("%s %+.1f MiB (of the medians; paired within each round: "
+                               "median %+.1f, %+.1f to %+.1f)" % (
                                    label, with_["median"] - without["median"], *paired))
     if differences:
-        out += ["", "The second window and its page (`%s` − `%s`): %s." % (
-            CUSTOMER_WITH, CUSTOMER_WITHOUT, "; ".join(differences))]
+        out += ["", "The second window and its page (`%s` − `%s`): %s. Not measured: the "
+                "same window with a web view of its own instead of a related one, as the program "
+                "has no setting for it." % (CUSTOMER_WITH, CUSTOMER_WITHOUT,
+                                            "; ".join(differences))]
+    out += ["", "`kavru-pos-e2e` carries more test hooks than `kavru-pos-e2e-customer` (the load "
+            "and gesture probes in every page, the shell's reports): what it adds over the "
+            "customer build on one monitor is theirs, not the customer display's."]
+    by_process = []
+    for name in (CUSTOMER_WITH, CUSTOMER_WITHOUT):
+        runs = data["raw"].get(name, [])
+        processes = sorted({p for run in runs for p in run["pss_by_process_mib"]})
+        if runs:
+            by_process.append("`%s`: %s" % (name, ", ".join(
+                "%s %.1f" % (p, statistics.median(run["pss_by_process_mib"].get(p, 0)
+                                                  for run in runs)) for p in processes)))
+    if by_process:
+        out += ["", "Median PSS by process (MiB): " + "; ".join(by_process) + "."]
 
     def describe(name):
         settings = " ".join("%s=%s" % item for item in data["env"].get(name, {}).items())
