@@ -14,7 +14,8 @@ import dummy_display
 from dummy_display import XORG_DUMMY
 from harness import App, PosServer, program_path, xdotool
 from print_server import Printer
-from shell_support import geometry, visible_windows, web_process_pids, wait_for
+from shell_support import focus, geometry, visible_windows, web_process_pids, wait_for
+from test_kiosk import hold_chord
 from window_manager import UnderAWindowManager, ask_window_manager, window_states
 
 X_SERVER = XORG_DUMMY
@@ -131,9 +132,10 @@ class Till:
         return self.app.window_id()
 
 
-class TwoMonitors(UnderAWindowManager, unittest.TestCase):
-    """The cashier's monitor, DUMMY0, and the customer's, DUMMY1, right of it;
-    the pointer on the cashier's, where the main window then opens."""
+class OnTwoMonitors:
+    """Mixed into a test case: the cashier's monitor, DUMMY0, and the
+    customer's, DUMMY1, right of it; the pointer on the cashier's, where the
+    main window then opens."""
 
     def setUp(self):
         display = dummy_display.shared()
@@ -162,6 +164,8 @@ class TwoMonitors(UnderAWindowManager, unittest.TestCase):
         self.assertTrue(wait_for(lambda: colours(inside(x, y, width, height)) == [RED] * 5,
                                  timeout=15), colours(inside(x, y, width, height)))
 
+
+class TwoMonitors(OnTwoMonitors, UnderAWindowManager, unittest.TestCase):
     def test_the_customer_page_fills_the_second_monitor(self):
         till = self.start()
         window = self.wait_customer_window()
@@ -258,6 +262,7 @@ class TwoMonitors(UnderAWindowManager, unittest.TestCase):
             (other.origin + "/customer/elsewhere.html", "refused"),
             ("/customer/away", "refused"),  # the POS server sends it elsewhere
             ("file:///etc/hostname", "refused"),
+            # Last: the page is gone from then on.
             ("/customer/elsewhere.html", "allowed"),
         ]
         for address, outcome in cases:
@@ -271,12 +276,6 @@ class TwoMonitors(UnderAWindowManager, unittest.TestCase):
                 if outcome == "allowed":
                     self.assertEqual(till.server.wait_beacon("customer-elsewhere")["href"],
                                      till.server.origin + address)
-                    till.pos("location.reload(); return 1")
-                    till.server.wait_beacon("pos-loaded")
-                    self.display.unplug("DUMMY1")
-                    self.assertTrue(wait_for(lambda: not customer_windows()))
-                    self.display.plug(*SECOND, right_of="DUMMY0")
-                    till.customer_loaded()
                 else:
                     self.assertEqual(till.server.wait_beacon("customer-stayed"), page)
         self.assertEqual(other.requests, [])
@@ -348,6 +347,30 @@ class TwoMonitors(UnderAWindowManager, unittest.TestCase):
         self.addCleanup(server.stop)
         server.wait_beacon("pos-loaded", timeout=90)
         till.customer_loaded()
+
+
+class KioskBuild(OnTwoMonitors, UnderAWindowManager, unittest.TestCase):
+    """The kiosk build with a customer display: the main window locked full
+    screen on the cashier's monitor, the customer's beside it, and the staff
+    exit ending both."""
+
+    def test_locked_till_with_its_customer_display(self):
+        till = self.start(env={"KAVRU_E2E_KIOSK": "1"})
+        window = self.wait_customer_window()
+        self.assert_on_second_monitor(window)
+        main = till.main_window()
+        self.assertTrue(wait_for(lambda: geometry(main) == {
+            "window": int(main), "x": 0, "y": 0, "width": CASHIER[1], "height": CASHIER[2]}),
+            geometry(main))
+        self.assertIn("FULLSCREEN", window_states(main))
+        xdotool("type", "--delay", 5, "4780012345678")
+        self.assertTrue(wait_for(lambda: till.pos("return window.typed") == "4780012345678"))
+        question = hold_chord(self, main)
+        focus(question)
+        # "Bekor qilish" has the focus; "Yopish" is the next button.
+        xdotool("key", "Tab", "space")
+        self.assertEqual(till.app.wait_exit(timeout=30), 0)
+        self.assertEqual(customer_windows(), [])
 
 
 class OneMonitor(UnderAWindowManager, unittest.TestCase):
