@@ -240,9 +240,18 @@ class DummyDisplay:
         output `right_of`, or at the screen's top left without it."""
         place = ["--right-of", right_of] if right_of else ["--pos", "0x0"]
         self._xrandr("--output", output, "--mode", self._mode(output, width, height), *place)
+        self._probe()
 
     def unplug(self, output):
         self._xrandr("--output", output, "--off")
+        self._probe()
+
+    def _probe(self):
+        """Has the server look at its outputs, as it does when a monitor is
+        plugged into a real one. It holds back the notifications of a new
+        configuration from its clients (GDK, the window manager) until it
+        next does: without this, they would not see the change."""
+        self._xrandr("--query")
 
     def monitors(self):
         """The active monitors as (name, x, y, width, height), in RandR's
