@@ -109,7 +109,12 @@ class Till:
         return self
 
     def customer_loaded(self):
-        return self.server.wait_beacon("customer-loaded", timeout=30)
+        try:
+            return self.server.wait_beacon("customer-loaded", timeout=30)
+        except TimeoutError as error:
+            asked = [r[1] for r in self.server.requests if r[1].startswith("/customer/")]
+            raise TimeoutError("%s; customer windows %s, customer requests %s, stderr: %s" % (
+                error, customer_windows(), asked, self.app.stderr()[-3000:])) from None
 
     def pos(self, script, timeout=15):
         return self.server.eval(script, timeout=timeout, app=self.app)
@@ -270,8 +275,10 @@ class TwoMonitors(OnTwoMonitors, UnderAWindowManager, unittest.TestCase):
                 # The page reports after a bounded wait whether it is still
                 # there: a page refused its navigation stays.
                 till.customer("""
-                    setTimeout(() => { location.href = %r; }, 0);
-                    setTimeout(() => report("customer-stayed", location.href), 2000);
+                    window.afterReply = () => {
+                      location.href = %r;
+                      setTimeout(() => report("customer-stayed", location.href), 2000);
+                    };
                     return 1""" % address)
                 if outcome == "allowed":
                     self.assertEqual(till.server.wait_beacon("customer-elsewhere")["href"],
