@@ -4,13 +4,11 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/result.h"
 #include "config/window_config.h"
@@ -33,7 +31,6 @@ class KeyRouting;
 class KioskDialogs;
 class KioskLock;
 class MediaPermissions;
-class NavigationGate;
 class NavigationRules;
 class OfflineFallback;
 class ScaleWatch;
@@ -60,10 +57,6 @@ class MainWindow {
   GtkWindow* window() const { return window_; }
   WebKitWebView* web_view() const { return web_view_; }
   ShellState& shell() const { return shell_; }
-
-  // The document the view shows (see view_document.h); null once the window
-  // is gone.
-  ViewDocument* document() const { return document_.get(); }
 
   // Hands the website data to disk; called once the event loop has ended.
   void flush_website_data();
