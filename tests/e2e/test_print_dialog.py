@@ -25,7 +25,10 @@ class PrintDialog(unittest.TestCase):
             self.assertTrue(server.beacons.empty(), "the call settled before the dialog closed")
             dialog = print_dialogs()[0]
             focus(dialog)
-            xdotool("key", "--window", dialog, "Escape")
+            # A real key press, not one sent to the window: Escape closes the
+            # dialog on the press, and a release sent after it to the window
+            # would find no window.
+            xdotool("key", "Escape")
             self.assertEqual(server.wait_beacon("printed"), "resolved")
             self.assertTrue(wait_for(lambda: not print_dialogs(), 10), "dialog still open")
             self.assertIsNone(app.proc.poll())
