@@ -39,7 +39,7 @@ void MainWindow::on_load_changed(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_COMMITTED && document_) document_->committed();
 }
 
-void MainWindow::on_uri_changed(GParamSpec*) {
+void MainWindow::on_uri_changed(GParamSpec* /*property*/) {
   if (document_) document_->address_changed();
 }
 
@@ -47,7 +47,8 @@ void MainWindow::on_uri_changed(GParamSpec*) {
 // frame's is the bridge's), and a print dialog would stall the till behind a
 // modal window that any frame could open. Nothing is printed and no dialog
 // opens, in every build; the POS page prints through window.print().
-gboolean MainWindow::on_print_request(WebKitPrintOperation*) { return TRUE; }
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): a signal handler is a member
+gboolean MainWindow::on_print_request(WebKitPrintOperation* /*operation*/) { return TRUE; }
 
 void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
   journal::write(journal::web_process_ended(reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
@@ -61,7 +62,7 @@ void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason rea
 
 // No page can register a close-requested listener with this program's access
 // table, so nothing holds the close back: the window goes at once.
-gboolean MainWindow::on_delete(GdkEvent*) {
+gboolean MainWindow::on_delete(GdkEvent* /*event*/) {
   raise_event("close-requested", nullptr);
   gtk_widget_destroy(GTK_WIDGET(window_));
   return TRUE;
@@ -82,12 +83,12 @@ gboolean MainWindow::on_window_state(GdkEventWindowState* event) {
   return FALSE;
 }
 
-gboolean MainWindow::on_focus_in(GdkEvent*) {
+gboolean MainWindow::on_focus_in(GdkEvent* /*event*/) {
   raise_event("focus", nullptr);
   return FALSE;
 }
 
-gboolean MainWindow::on_focus_out(GdkEvent*) {
+gboolean MainWindow::on_focus_out(GdkEvent* /*event*/) {
   raise_event("blur", nullptr);
   return FALSE;
 }

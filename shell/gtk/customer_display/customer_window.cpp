@@ -168,8 +168,10 @@ void CustomerWindow::on_load_changed(WebKitLoadEvent event) {
 void CustomerWindow::on_uri_changed(GParamSpec* /*property*/) { document_->address_changed(); }
 
 // No print dialog opens from any frame of the customer page.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): a signal handler is a member
 gboolean CustomerWindow::on_print_request(WebKitPrintOperation* /*operation*/) { return TRUE; }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): a signal handler is a member
 gboolean CustomerWindow::on_context_menu(WebKitContextMenu* /*menu*/, GdkEvent* /*event*/,
                                          WebKitHitTestResult* /*hit*/) {
   return TRUE;
@@ -184,6 +186,7 @@ void CustomerWindow::on_web_process_terminated(WebKitWebProcessTerminationReason
 
 // Only the main window closes the program; the customer's window goes with it
 // or with its monitor.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): a signal handler is a member
 gboolean CustomerWindow::on_delete(GdkEvent* /*event*/) { return TRUE; }
 
 gboolean CustomerWindow::on_window_state(GdkEventWindowState* event) {

@@ -99,6 +99,7 @@ gboolean NavigationRules::on_decide_policy(WebKitPolicyDecision* decision,
 
 // Answering "create" with no view means no window opens and window.open()
 // yields null.
-GtkWidget* NavigationRules::on_create(WebKitNavigationAction*) { return nullptr; }
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): a signal handler is a member
+GtkWidget* NavigationRules::on_create(WebKitNavigationAction* /*action*/) { return nullptr; }
 
 }  // namespace kavru::gtk

@@ -130,7 +130,8 @@ OfflineFallback::~OfflineFallback() {
   if (view_) g_object_remove_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
 }
 
-gboolean OfflineFallback::on_load_failed(WebKitLoadEvent, const char* uri, const GError* error) {
+gboolean OfflineFallback::on_load_failed(WebKitLoadEvent /*event*/, const char* uri,
+                                         const GError* error) {
   auto [response, actions] = state_.on_load_failed(uri ? uri : "", load_error_of(error));
   apply(actions);
   return response == offline::FailureResponse::show_offline_page;

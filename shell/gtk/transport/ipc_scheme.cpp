@@ -67,7 +67,7 @@ struct PendingRequest {
 void process(const std::shared_ptr<PendingRequest>& pending) {
   pending->endpoint->shell->bridge->receive_endpoint_request(
       pending->label, std::move(pending->http),
-      [pending](SchemeResponse response) { pending->answer(response); });
+      [pending](const SchemeResponse& response) { pending->answer(response); });
   pending->navigations_wait.reset();
 }
 
