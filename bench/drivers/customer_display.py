@@ -5,8 +5,11 @@ second window), the default build on two monitors, and the bare floor window
 on the same POS page, alternated in rotating order on one X server with
 Xorg's dummy driver, whose second monitor is plugged in and out with RandR
 between runs, under openbox. Memory is read once both pages have sent their
-load beacon and the tree's PSS has settled. Writes the raw runs and their
-summary as JSON. Needs the end-to-end test programs (-DKAVRU_BUILD_TESTS=ON)
+load beacon and the tree's PSS has settled. Then, with one program left
+running, the second monitor is plugged in and out again and again: how long
+until the customer window covers it, until its page has loaded, and until the
+window is gone once it is unplugged. Writes the raw runs and their summary as
+JSON. Needs the end-to-end test programs (-DKAVRU_BUILD_TESTS=ON)
 and a session bus (run.sh runs it under dbus-run-session); starts its own
 X server."""
 import argparse
@@ -26,6 +29,7 @@ from dummy_display import DummyDisplay  # noqa: E402
 from window_manager import WindowManager  # noqa: E402
 
 CUSTOMER_PAGE = "/customer.html"
+CUSTOMER_WITH = "kavru-pos-e2e-customer, 2 monitors"
 CASHIER_OUTPUT = "DUMMY0"
 CUSTOMER_OUTPUT = "DUMMY1"
 # The program's own rendering set-up without a GPU, for the floor variant.
@@ -119,6 +123,67 @@ def run_once(server, display, command, args, shader_cache):
                 "pss_by_process_mib": by_process}
 
 
+def customer_window_area():
+    """The customer display's visible window as (x, y, width, height), or
+    None: a window of its title whose role is the customer display's."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "customer display"],
+                           capture_output=True, text=True).stdout.split()
+    for window in found:
+        role = subprocess.run(["xprop", "-id", window, "WM_WINDOW_ROLE"], capture_output=True,
+                              text=True).stdout
+        if '"customer-display"' not in role:
+            continue
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                             capture_output=True, text=True).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        try:
+            return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        except (KeyError, ValueError):
+            continue  # gone between the search and the question
+    return None
+
+
+def wait_until(predicate, since, timeout, interval=0.01):
+    """Seconds from `since` (a monotonic time) to the first poll at which
+    `predicate` holds; TimeoutError after `timeout` seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        if predicate():
+            return time.monotonic() - since
+        if time.monotonic() > deadline:
+            raise TimeoutError("not within %ss" % timeout)
+        time.sleep(interval)
+
+
+def plug_cycles(server, build_dir, display, args):
+    """One customer build started on the cashier's monitor alone; then
+    `args.plugs` times: the customer's monitor plugged in (timed from the
+    start of the RandR call that turns it on) until the customer window covers
+    it and until its page's load beacon, then unplugged until the window is
+    gone. Polled every 10 ms, so each figure is up to that much late."""
+    set_monitors(display, 1, args.customer_monitor)
+    server.drain()
+    argv = [os.path.join(build_dir, "tests", "e2e", "kavru-pos-e2e-customer")]
+    env = {"KAVRU_E2E_PORT": str(args.port), "KAVRU_E2E_CUSTOMER_DISPLAY": CUSTOMER_PAGE}
+    cycles = []
+    with benchlib.Launch(lambda folder: argv, env):
+        server.wait_beacons(("load",), args.timeout)
+        for _ in range(args.plugs):
+            server.drain()
+            started = time.monotonic()
+            display.plug(CUSTOMER_OUTPUT, *args.customer_monitor, right_of=CASHIER_OUTPUT)
+            area = next(m[1:] for m in display.wait_monitors(2) if m[0] == CUSTOMER_OUTPUT)
+            shown = wait_until(lambda: customer_window_area() == area, started, args.timeout)
+            loaded = server.wait_beacon("customer-load", args.timeout)[0] - started
+            started = time.monotonic()
+            display.unplug(CUSTOMER_OUTPUT)
+            gone = wait_until(lambda: customer_window_area() is None, started, args.timeout)
+            cycles.append({"window_s": shown, "page_s": loaded, "gone_s": gone})
+            print("plug: window %.3f s, page %.3f s; unplug: gone %.3f s" % (shown, loaded, gone),
+                  file=sys.stderr, flush=True)
+    return cycles
+
+
 def load_average():
     with open("/proc/loadavg") as f:
         return ", ".join(f.read().split()[:3])
@@ -142,6 +207,8 @@ def main():
                         help="how far they may be apart, as a fraction")
     parser.add_argument("--bound", type=float, default=30,
                         help="seconds after which memory is read even if PSS still moves")
+    parser.add_argument("--plugs", type=int, default=10,
+                        help="times the second monitor is plugged in and out under one program")
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
     args.customer_monitor = tuple(int(v) for v in args.customer_monitor.split("x"))
@@ -150,6 +217,7 @@ def main():
     load_before = load_average()
     display = DummyDisplay((("DUMMY0", 1920, 1080),)).start()
     raw, failures = {}, {}
+    plugs, plug_failure = [], None
     try:
         os.environ["DISPLAY"] = display.display
         with WindowManager(), benchlib.PageServer(args.port) as server:
@@ -176,6 +244,12 @@ def main():
                                   result["processes"], result["web_processes"],
                                   result["windows"], result["settled"], result["settle_s"]),
                               file=sys.stderr, flush=True)
+            if args.plugs and (not args.only or CUSTOMER_WITH in args.only):
+                try:
+                    plugs = plug_cycles(server, args.build_dir, display, args)
+                except TimeoutError as error:
+                    plug_failure = str(error)
+                    print("plug: %s" % error, file=sys.stderr, flush=True)
     finally:
         display.stop()
 
@@ -194,6 +268,10 @@ def main():
                               "reads": args.stable_reads, "within": args.stable_within,
                               "bound_s": args.bound},
                    "summary": summaries, "raw": raw, "failures": failures,
+                   "plugs": {"raw": plugs, "failure": plug_failure,
+                             "summary": {f: benchlib.summary([c[f] for c in plugs])
+                                         for f in ("window_s", "page_s", "gone_s")}
+                             if plugs else {}},
                    "date": datetime.datetime.fromtimestamp(
                        began, datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"),
                    "minutes": (time.time() - began) / 60, "load_before": load_before,

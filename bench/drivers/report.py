@@ -443,6 +443,30 @@ def paired_difference(data, figure):
     return statistics.median(values), min(values), max(values)
 
 
+def customer_plug_table(plugs):
+    """The monitor plugged in and out under one running customer build."""
+    if not plugs or not (plugs["raw"] or plugs["failure"]):
+        return []
+    out = ["", "### Plugging the customer's monitor in and out", "",
+           "One `kavru-pos-e2e-customer` started on the cashier's monitor alone, then the "
+           "customer's plugged in and out %d times in a row. Timed from the start of the RandR "
+           "call that turns the output on (or off), polled every 10 ms; the window counts once "
+           "it is visible with the monitor's exact geometry." % len(plugs["raw"]), ""]
+    rows = []
+    for figure, label in (("window_s", "plugged in → the customer window covers it"),
+                          ("page_s", "plugged in → its page has loaded (load beacon)"),
+                          ("gone_s", "unplugged → the window is gone")):
+        found = plugs["summary"].get(figure)
+        if found:
+            rows.append([label, "%.0f" % (1000 * found["median"]),
+                         "%.0f–%.0f" % (1000 * found["min"], 1000 * found["max"])])
+    if rows:
+        out.append(table(["Step", "Median (ms)", "Min–max (ms)"], rows))
+    if plugs["failure"]:
+        out += ["", "Stopped by a failure: %s" % plugs["failure"]]
+    return out
+
+
 def customer_display_section(data):
     """customer-display.json: the customer display's memory cost."""
     summary = data["summary"]
@@ -506,6 +530,7 @@ def customer_display_section(data):
                                                   for run in runs)) for p in processes)))
     if by_process:
         out += ["", "Median PSS by process (MiB): " + "; ".join(by_process) + "."]
+    out += customer_plug_table(data.get("plugs"))
 
     def describe(name):
         settings = " ".join("%s=%s" % item for item in data["env"].get(name, {}).items())

@@ -90,7 +90,7 @@ Result<void> CustomerWindow::build(WebKitWebView* main_view, const std::string& 
 
   attach_features(address);
   webkit_web_view_load_uri(web_view_, address.c_str());
-  gtk_widget_show(GTK_WIDGET(web_view_));
+  // The view is shown at its first commit (on_load_changed), not before.
   place_on(monitor);
   gtk_widget_show(GTK_WIDGET(window_));
   return {};
@@ -161,8 +161,16 @@ bool CustomerWindow::covers(GdkMonitor* monitor) const {
   return monitor == monitor_ && gdk_rectangle_equal(&area, &area_);
 }
 
+// The view is drawn only once its first page has committed. The view joins
+// the main view's running web process, so its first draw makes the toolkit
+// thread wait for the web process's first paint, which a provisional page
+// does not give before the response's policy decision, which waits for that
+// thread: the whole program, the cashier's window too, stood still for the
+// half second after which the wait gives up, at every monitor plugged in.
 void CustomerWindow::on_load_changed(WebKitLoadEvent event) {
-  if (event == WEBKIT_LOAD_COMMITTED) document_->committed();
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  document_->committed();
+  if (!gtk_widget_get_visible(GTK_WIDGET(web_view_))) gtk_widget_show(GTK_WIDGET(web_view_));
 }
 
 void CustomerWindow::on_uri_changed(GParamSpec* /*property*/) { document_->address_changed(); }
