@@ -3,7 +3,8 @@
 # writes bench/docs/RESULTS.md from it: start-up and memory under Xvfb, the bridge
 # round trip in the real web view, the core in process, size, scanner bursts
 # and a shift soak, then the shift again side by side with the engine, and
-# what the customer display costs in memory. Not part of the tests; on a
+# what the customer display costs in memory and how soon it follows a monitor
+# plugged in or out. Not part of the tests; on a
 # quiet 2-core machine it takes about half an hour, and the side-by-side
 # shift (six shifts in a row) about 45 minutes more.
 #   KAVRU_BENCH_BUILD_DIR (build-bench), KAVRU_BENCH_PORT (18805),
@@ -68,7 +69,7 @@ in_display python3 bench/drivers/startup.py --build-dir "$BUILD" --port "$PORT" 
   --variant "floor, compositing off=floor:$NO_COMPOSITING" \
   --output "$RESULTS/startup.json"
 
-echo "bench: customer display memory ($CUSTOMER_RUNS runs per command)" >&2
+echo "bench: customer display memory ($CUSTOMER_RUNS runs per command) and plugging" >&2
 # The builds with and without a customer display are the end-to-end test
 # programs: the tests' targets in the same build folder, only those two built.
 # The driver starts its own X server (Xorg's dummy driver, for a second
