@@ -25,6 +25,7 @@ import time
 import benchlib
 
 sys.path.insert(0, os.path.join(benchlib.HERE, "..", "..", "tests", "e2e", "support"))
+from customer_windows import customer_windows, window_area  # noqa: E402
 from dummy_display import DummyDisplay  # noqa: E402
 from window_manager import WindowManager  # noqa: E402
 
@@ -47,8 +48,7 @@ def command_table(build_dir, address, port):
         return lambda folder: [os.path.join(e2e, name)]
 
     return {
-        "kavru-pos-e2e-customer, 2 monitors": (program("kavru-pos-e2e-customer"), test_env, 2,
-                                               ("load", "customer-load")),
+        CUSTOMER_WITH: (program("kavru-pos-e2e-customer"), test_env, 2, ("load", "customer-load")),
         "kavru-pos-e2e-customer, 1 monitor": (program("kavru-pos-e2e-customer"), test_env, 1,
                                               ("load",)),
         "kavru-pos-e2e, 2 monitors": (program("kavru-pos-e2e"), test_env, 2, ("load",)),
@@ -125,21 +125,11 @@ def run_once(server, display, command, args, shader_cache):
 
 def customer_window_area():
     """The customer display's visible window as (x, y, width, height), or
-    None: a window of its title whose role is the customer display's."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "customer display"],
-                           capture_output=True, text=True).stdout.split()
-    for window in found:
-        role = subprocess.run(["xprop", "-id", window, "WM_WINDOW_ROLE"], capture_output=True,
-                              text=True).stdout
-        if '"customer-display"' not in role:
-            continue
-        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
-                             capture_output=True, text=True).stdout
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        try:
-            return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-        except (KeyError, ValueError):
-            continue  # gone between the search and the question
+    None."""
+    for window in customer_windows():
+        area = window_area(window)
+        if area:
+            return area
     return None
 
 

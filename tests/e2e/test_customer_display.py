@@ -11,6 +11,7 @@ import tempfile
 import unittest
 
 import dummy_display
+from customer_windows import customer_windows
 from dummy_display import XORG_DUMMY
 from harness import App, PosServer, program_path, xdotool
 from print_server import Printer
@@ -30,16 +31,6 @@ RED, GREEN = "#FF0000", "#00FF00"
 BUTTON_BLUE = "#0461FB"
 # More pixels of that colour than the offline page's heading has: its button.
 BUTTON_PIXELS = 5000
-
-
-def customer_windows():
-    """The customer display's visible windows: those of its title whose role
-    is the customer display's."""
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "customer display"],
-                         capture_output=True, text=True).stdout
-    return [window for window in out.split()
-            if '"customer-display"' in subprocess.run(
-                ["xprop", "-id", window, "WM_WINDOW_ROLE"], capture_output=True, text=True).stdout]
 
 
 def colours(points):

@@ -170,7 +170,7 @@ bool CustomerWindow::covers(GdkMonitor* monitor) const {
 void CustomerWindow::on_load_changed(WebKitLoadEvent event) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   document_->committed();
-  if (!gtk_widget_get_visible(GTK_WIDGET(web_view_))) gtk_widget_show(GTK_WIDGET(web_view_));
+  gtk_widget_show(GTK_WIDGET(web_view_));  // nothing once it is shown
 }
 
 void CustomerWindow::on_uri_changed(GParamSpec* /*property*/) { document_->address_changed(); }
