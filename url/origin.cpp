@@ -28,10 +28,14 @@ std::string allowed_origin(std::string_view start_address) {
   return origin;
 }
 
-bool is_pos_origin(std::string_view page_address, std::string_view pos_address) {
+bool same_origin(std::string_view address, std::string_view other) {
   constexpr std::string_view kOpaqueOrigin = "null";
-  const std::string pos = allowed_origin(pos_address);
-  return pos != kOpaqueOrigin && allowed_origin(page_address) == pos;
+  const std::string origin = allowed_origin(address);
+  return origin != kOpaqueOrigin && allowed_origin(other) == origin;
+}
+
+bool is_pos_origin(std::string_view page_address, std::string_view pos_address) {
+  return same_origin(pos_address, page_address);
 }
 
 std::optional<ParsedUrl> parse_absolute_url(std::string_view text) {

@@ -14,6 +14,11 @@ namespace kavru::url {
 // scheme "://" host, plus ":" port when the port is not the scheme's default.
 std::string allowed_origin(std::string_view start_address);
 
+// Whether two addresses are of one origin. An opaque origin (a data URL, an
+// address without a host, an unparsable one) is the same as no other, itself
+// included: two sandboxed or data documents share nothing.
+bool same_origin(std::string_view address, std::string_view other);
+
 // Whether the page at `page_address` is of the POS application's own origin
 // (the origin of `pos_address`). An opaque origin (a data URL, an address
 // without a host, an unparsable one) is the same as no other, itself included.

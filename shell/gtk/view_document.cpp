@@ -35,11 +35,13 @@ void ViewDocument::committed() {
 
 // The view's address also moves at the start of a navigation, before its
 // document commits; only a change within the committed document's origin
-// (history.pushState, a fragment) is taken before the commit.
+// (history.pushState, a fragment) is taken before the commit. A document of
+// an opaque origin (a data URL, about:blank) shares its origin with nothing,
+// so its address moves only at a commit.
 void ViewDocument::address_changed() {
   const char* uri = webkit_web_view_get_uri(view_);
   if (!uri || document_uri_.empty()) return;
-  if (url::allowed_origin(uri) == url::allowed_origin(document_uri_)) document_uri_ = uri;
+  if (url::same_origin(document_uri_, uri)) document_uri_ = uri;
 }
 
 }  // namespace kavru::gtk

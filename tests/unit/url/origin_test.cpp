@@ -37,5 +37,45 @@ INSTANTIATE_TEST_SUITE_P(
                       OriginCase{"file:///tmp/a.html", "null"}, OriginCase{"index.html", "null"},
                       OriginCase{"", "null"}, OriginCase{"https://pos.kavru.uz:99999/", "null"}));
 
+struct SameOriginCase {
+  const char* address;
+  const char* other;
+  bool same;
+};
+
+void PrintTo(const SameOriginCase& c, std::ostream* os) { *os << c.address << " | " << c.other; }
+
+class SameOrigin : public ::testing::TestWithParam<SameOriginCase> {};
+
+// Both ways round: one origin is a relation between two addresses, not a
+// property of the first.
+TEST_P(SameOrigin, HoldsOnlyBetweenTwoOriginsThatAreNotOpaque) {
+  const SameOriginCase& c = GetParam();
+  EXPECT_EQ(same_origin(c.address, c.other), c.same) << c.address << " | " << c.other;
+  EXPECT_EQ(same_origin(c.other, c.address), c.same) << c.other << " | " << c.address;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SameOrigin,
+    ::testing::Values(
+        SameOriginCase{"https://pos.kavru.uz/", "https://pos.kavru.uz/sale?x#y", true},
+        SameOriginCase{"https://pos.kavru.uz/", "https://POS.kavru.uz:443/", true},
+        SameOriginCase{"https://pos.kavru.uz/", "https://user:pw@pos.kavru.uz/", true},
+        SameOriginCase{"kavru://localhost/a.html", "kavru://LOCALHOST/b.html", true},
+        SameOriginCase{"https://pos.kavru.uz/", "http://pos.kavru.uz/", false},
+        SameOriginCase{"https://pos.kavru.uz/", "https://pos.kavru.uz:8443/", false},
+        SameOriginCase{"https://pos.kavru.uz/", "https://evil.kavru.uz/", false},
+        // Opaque origins serialise as "null": equal as text, never one origin.
+        SameOriginCase{"data:text/html,a", "data:text/html,a", false},
+        SameOriginCase{"data:text/html,a", "data:text/html,b", false},
+        SameOriginCase{"about:blank", "about:blank", false},
+        SameOriginCase{"about:blank", "data:text/html,a", false},
+        SameOriginCase{"file:///tmp/a.html", "file:///tmp/a.html", false},
+        SameOriginCase{"", "", false}, SameOriginCase{"not a url", "not a url", false},
+        SameOriginCase{"https://pos.kavru.uz/", "data:text/html,a", false},
+        SameOriginCase{"https://pos.kavru.uz/", "", false},
+        // "null" itself, as an Origin header carries it, names no origin.
+        SameOriginCase{"null", "null", false}));
+
 }  // namespace
 }  // namespace kavru::url
