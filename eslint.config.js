@@ -32,6 +32,7 @@ function placeholders() {
 // allowed; strictness is that of the function they end up in.
 const insideAFunction = [
   'page_scripts/js/core.js',
+  'page_scripts/js/document_copy.js',
   'page_scripts/js/event.js',
   'page_scripts/js/event_plugin.js',
   'page_scripts/js/freeze_prototype.js',
@@ -42,6 +43,7 @@ const insideAFunction = [
   'page_scripts/js/receipt_height.js',
   'page_scripts/js/side_button_event.js',
   'page_scripts/js/webview_print.js',
+  'page_scripts/js/webview_print_copy.js',
   'page_scripts/js/window_drag.js',
 ];
 
@@ -103,6 +105,15 @@ module.exports = [
     files: ['page_scripts/js/process_ipc_message.js'],
     languageOptions: { globals: { jsonStringify: 'readonly' } },
     rules: { 'no-unused-vars': ['error', { varsIgnorePattern: '^processIpcMessage$' }] },
+  },
+  {
+    // Spliced into the scripts that print, which call it.
+    files: ['page_scripts/js/document_copy.js'],
+    rules: { 'no-unused-vars': ['error', { varsIgnorePattern: '^copyDocument$' }] },
+  },
+  {
+    files: ['page_scripts/js/webview_print_copy.js', 'page_scripts/js/frame_print_relay.js'],
+    languageOptions: { globals: { copyDocument: 'readonly' } },
   },
   {
     files: ['page_scripts/js/transport.js'],

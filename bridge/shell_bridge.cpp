@@ -6,6 +6,7 @@
 #include "bridge/groups/receipt_group.h"
 #include "bridge/groups/window_groups.h"
 #include "common/constant_time.h"
+#include "bridge/frame_print.h"
 #include "page_scripts/bridge_names.h"
 #include "page_scripts/page_scripts.h"
 #include "url/origin.h"
@@ -141,6 +142,21 @@ void ShellBridge::receive_channel_message(std::string_view label, std::string_vi
     return;
   }
   admit(label, std::move(request), std::move(reply));
+}
+
+std::optional<ShellBridge::FramePrintScripts> ShellBridge::frame_print_scripts() const {
+  if (settings_.config->receipt_printer.address.empty()) return std::nullopt;
+  return FramePrintScripts{std::string(frame_print_script()), frame_print_relay_script()};
+}
+
+void ShellBridge::receive_frame_print(std::string_view label, std::string_view text) {
+  auto request = read_frame_print(text);
+  if (!request) return;
+  // The relay runs in the program's own script world, out of the page's
+  // reach; the key is the program's to add.
+  request->invoke_key = settings_.invoke_key;
+  report_invocation("frame", *request, nullptr);
+  admit(label, std::move(*request), [](const BridgeReply&) {});
 }
 
 void ShellBridge::receive_endpoint_request(std::string_view label, BridgeHttpRequest http,

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -51,6 +52,20 @@ class ShellBridge {
   // The scripts the web view `label` runs at document start in its top frame,
   // in order: the message-channel shim, then the page initialisation scripts.
   std::vector<std::string> page_scripts(std::string_view label) const;
+
+  // In a build that prints without a dialog, the scripts of an inner frame's
+  // print(), run at document start in every frame of every web view (the
+  // capability table decides whose prints are printed); none otherwise.
+  struct FramePrintScripts {
+    std::string page_world;
+    std::string relay;  // in kFramePrintWorld
+  };
+  std::optional<FramePrintScripts> frame_print_scripts() const;
+
+  // An inner frame's print() in the web view `label`, as its relay posted
+  // it: admitted as the print command from the frame's own origin. Nothing
+  // is answered: a frame's print() returns at once, as a browser's does.
+  void receive_frame_print(std::string_view label, std::string_view text);
 
   // One message of the message channel of the web view `label`, whose page
   // is at `page_url`. Every outcome reaches the page as a script.

@@ -25,6 +25,11 @@ inline constexpr std::string_view kMessageChannelName = "ipc";
 // The handler the file input hint posts to.
 inline constexpr std::string_view kFileInputHandler = "kavruFileInput";
 
+// The handler an inner frame's print() posts its copy to, and the script
+// world it is registered in: the page's own scripts see neither.
+inline constexpr std::string_view kFramePrintHandler = "kavruFramePrint";
+inline constexpr std::string_view kFramePrintWorld = "kavru-print";
+
 // Field of a message-channel message that carries the invoke key.
 inline constexpr std::string_view kInvokeKeyField = "__KAVRU_INVOKE_KEY__";
 

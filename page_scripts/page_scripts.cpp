@@ -97,7 +97,18 @@ std::string window_group_script() {
                        {{"__TEMPLATE_os_name__", js_json_parse_expression(kOsName)}});
 }
 
-std::string webview_group_script() { return std::string(src::webview_print()); }
+std::string webview_group_script(PrintForm form) {
+  if (form == PrintForm::dialog) return std::string(src::webview_print());
+  return fill_template(src::webview_print_copy(),
+                       {{"__RAW_document_copy__", std::string(src::document_copy())}});
+}
+
+std::string_view frame_print_script() { return src::frame_print(); }
+
+std::string frame_print_relay_script() {
+  return fill_template(src::frame_print_relay(),
+                       {{"__RAW_document_copy__", std::string(src::document_copy())}});
+}
 
 std::string listener_registration_script(std::string_view event, std::uint32_t listener_id,
                                          const nlohmann::json& target, std::uint32_t handler_id) {

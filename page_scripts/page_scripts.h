@@ -47,7 +47,10 @@ std::vector<PageScript> build_page_scripts(const PageScriptOptions& options);
 std::string path_group_script();
 std::string event_group_script();
 std::string window_group_script();
-std::string webview_group_script();
+// With `PrintForm::copy` (a build that prints without a dialog), print()
+// copies the document within the call and hands the copy to the command.
+enum class PrintForm { dialog, copy };
+std::string webview_group_script(PrintForm form = PrintForm::dialog);
 
 // Scripts the native side runs in a page for events.
 std::string listener_registration_script(std::string_view event, std::uint32_t listener_id,
@@ -71,6 +74,13 @@ std::string_view file_input_hint_script();
 // document's height laid out that wide under its print style rules: what a
 // receipt printed on one strip needs.
 std::string_view receipt_height_script();
+
+// The two scripts of a frame's print() in a build that prints without a
+// dialog, both run at document start in every frame: the page world's
+// print() of an inner frame, and the relay in the program's own world that
+// copies the frame and posts it to `kFramePrintHandler`.
+std::string_view frame_print_script();
+std::string frame_print_relay_script();
 
 // A user style sheet for the program's offline page where nobody is meant to
 // press its retry button: it hides the button.

@@ -81,7 +81,7 @@ class ReceiptGroup final : public CommandGroup {
       } else if (!drawer_limit_.try_open(printing::DrawerLimit::Clock::now())) {
         reply(failure(printing::kDrawerTooSoon));
       } else {
-        send(printing::drawer_pulse(*pin), Sent::drawer_pulse, std::move(reply));
+        host_.open_drawer(printer_, *pin, settle(Sent::drawer_pulse, std::move(reply)));
       }
       return Handled::yes;
     }
@@ -92,17 +92,21 @@ class ReceiptGroup final : public CommandGroup {
   enum class Sent { raw_print, drawer_pulse };
 
   void send(std::string bytes, Sent what, ReplySink reply) {
-    host_.send_to_printer(
-        printer_, std::move(bytes),
-        [reply = std::move(reply), what,
-         printer = printing::describe(printer_)](Result<void> sent) {
-          if (!sent) {
-            journal::write(what == Sent::drawer_pulse
-                               ? journal::drawer_failed(printer, sent.error().message)
-                               : journal::print_failed("raw", printer, sent.error().message));
-          }
-          reply(sent ? BridgeReply::ok_json("null") : failure(sent.error().message));
-        });
+    host_.send_to_printer(printer_, std::move(bytes), settle(what, std::move(reply)));
+  }
+
+  // What settles the page's promise once the job has gone, or failed (which
+  // the journal keeps).
+  std::function<void(Result<void>)> settle(Sent what, ReplySink reply) const {
+    return [reply = std::move(reply), what,
+            printer = printing::describe(printer_)](Result<void> sent) {
+      if (!sent) {
+        journal::write(what == Sent::drawer_pulse
+                           ? journal::drawer_failed(printer, sent.error().message)
+                           : journal::print_failed("raw", printer, sent.error().message));
+      }
+      reply(sent ? BridgeReply::ok_json("null") : failure(sent.error().message));
+    };
   }
 
   WindowHost& host_;

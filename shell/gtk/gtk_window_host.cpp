@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "shell/gtk/features/navigation_gate.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/view_document.h"
 
@@ -72,25 +71,28 @@ void GtkWindowHost::print(std::string label, std::function<void(PrintEnd)> done)
   print_dialog_.print(view_of(std::move(label)), std::move(done));
 }
 
-// The receipt is bound to the document the view shows as the page asks:
-// navigations wait while it is rendered, and the view is found only while
-// that document is still the one shown.
-void GtkWindowHost::print_receipt(std::string label, printing::PrinterAddress printer, int width_mm,
+// The copy is laid out beside the asking view, in its web process and with
+// its website data; which document the view shows by then does not matter.
+void GtkWindowHost::print_receipt(std::string label, PageCopy copy,
+                                  printing::PrinterAddress printer, int width_mm,
                                   std::function<void(Result<void>)> done) {
-  ViewDocument* asking = find_view(label);
-  if (!asking) return done(Error{"window not found"});
-  const std::uint64_t document = asking->document();
-  PrintedView view = [this, label, document]() -> WebKitWebView* {
-    ViewDocument* shown = find_view(label);
-    return shown && shown->document() == document ? shown->web_view() : nullptr;
+  if (!find_view(label)) return done(Error{"window not found"});
+  PrintedView page_view = [this, label]() -> WebKitWebView* {
+    ViewDocument* view = find_view(label);
+    return view ? view->web_view() : nullptr;
   };
-  receipts_.print_page(std::move(view), asking->navigation_gate().hold(), std::move(printer),
-                       width_mm, std::move(done));
+  receipts_.print_page(std::move(copy), std::move(page_view), std::move(printer), width_mm,
+                       std::move(done));
 }
 
 void GtkWindowHost::send_to_printer(printing::PrinterAddress printer, std::string bytes,
                                     std::function<void(Result<void>)> done) {
   receipts_.send_bytes(std::move(printer), std::move(bytes), std::move(done));
+}
+
+void GtkWindowHost::open_drawer(printing::PrinterAddress printer, printing::DrawerPin pin,
+                                std::function<void(Result<void>)> done) {
+  receipts_.open_drawer(std::move(printer), pin, std::move(done));
 }
 
 void GtkWindowHost::printer_status(printing::PrinterAddress printer,

@@ -40,10 +40,12 @@ class GtkWindowHost final : public WindowHost {
   DragStart start_dragging(std::string_view label) override;
   void toggle_maximize(std::string_view label) override;
   void print(std::string label, std::function<void(PrintEnd)> done) override;
-  void print_receipt(std::string label, printing::PrinterAddress printer, int width_mm,
-                     std::function<void(Result<void>)> done) override;
+  void print_receipt(std::string label, PageCopy copy, printing::PrinterAddress printer,
+                     int width_mm, std::function<void(Result<void>)> done) override;
   void send_to_printer(printing::PrinterAddress printer, std::string bytes,
                        std::function<void(Result<void>)> done) override;
+  void open_drawer(printing::PrinterAddress printer, printing::DrawerPin pin,
+                   std::function<void(Result<void>)> done) override;
   void printer_status(printing::PrinterAddress printer,
                       std::function<void(Result<printing::PrinterStatus>)> done) override;
 

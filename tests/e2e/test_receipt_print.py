@@ -80,13 +80,16 @@ def is_whole_receipt(data):
 class Till:
     """The receipt program printing to `printer`, on the loopback POS page."""
 
-    def __init__(self, test, printer, cups=None, width=80, page=None, program=RECEIPT_PROGRAM):
+    def __init__(self, test, printer, cups=None, width=80, page=None, program=RECEIPT_PROGRAM,
+                 routes=None):
         env = {"KAVRU_E2E_RECEIPT_PRINTER": printer, "KAVRU_E2E_RECEIPT_WIDTH": str(width)}
         if cups:
             env.update(cups.env())
         self.server = PosServer().start()
         test.addCleanup(self.server.stop)
         self.server.route("/", page or receipt_page(40))
+        for path, (body, content_type) in (routes or {}).items():
+            self.server.route(path, body, content_type=content_type)
         self.app = App(program=program_path(program), env=env).start()
         test.addCleanup(self.app.cleanup)
         self.server.wait_beacon("loaded")
@@ -300,9 +303,10 @@ FRAME_PAGE = """<!doctype html><p>inner</p>
 });</script>"""
 
 
-class NoPrintDialog(unittest.TestCase):
-    """A frame's own print() opens nothing and prints nothing, whatever its
-    origin and whatever the build; the POS page prints meanwhile."""
+class FramesPrint(unittest.TestCase):
+    """A frame's own print() opens no dialog in any build. In a receipt build
+    a frame of the POS origin prints its own document on the receipt
+    printer, and a frame of another origin prints nothing."""
 
     def frames_print(self, till):
         till.server.route("/inner.html", FRAME_PAGE)
@@ -315,7 +319,12 @@ class NoPrintDialog(unittest.TestCase):
         self.frames_print(till)
         self.assertEqual(till.print_page(), "printed")
         self.assertEqual(print_dialogs(), [])
-        self.assertEqual(len(printer.wait(1)), 1)
+        # The POS frame's two prints, then the page's own: the other
+        # origin's frame printed nothing in between.
+        received = printer.wait(3)
+        self.assertEqual([("inner" in read_receipt(r)[1]) for r in received], [True, True, False])
+        self.assertIn("Total paid", read_receipt(received[2])[1])
+        self.assertEqual(len(printer.received), 3)
 
     def test_in_the_default_build(self):
         printer = socket_printer(self)
@@ -325,6 +334,124 @@ class NoPrintDialog(unittest.TestCase):
                          "rejected: Command plugin:webview|print not allowed by ACL")
         self.assertEqual(print_dialogs(), [])
         self.assertEqual(printer.received, [])
+
+
+# A single-page POS app's sale screen: the cart lives in script, the amount
+# tendered in a field, and the receipt is printed the way printing libraries
+# do it, through a hidden frame of the page's own origin.
+SALE_PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>Sale</title>
+<script>
+  document.write('<link rel="stylesheet" href="http://localhost:' + location.port +
+                 '/cdn/receipt.css">');
+</script>
+<style>body { margin: 0; font: 16px sans-serif; } .row { padding: 2px 8px; }</style>
+</head><body>
+<div id="app"></div>
+<input id="tendered" class="row">
+<script src="/harness/remote.js"></script>
+<script>
+  const cart = {
+    lines: ["Non 1 x 4500", "Choy 2 x 3000"],
+    clear() { this.lines = []; render(); },
+  };
+  function render() {
+    document.getElementById("app").innerHTML = cart.lines.length
+      ? cart.lines.map((l) => "<div class='row'>" + l + "</div>").join("")
+      : "<div class='row'>EMPTY CART</div>";
+  }
+  render();
+  function printThroughAFrame(html) {
+    const frame = document.createElement("iframe");
+    frame.style.cssText = "position:absolute;width:0;height:0;border:0";
+    document.body.appendChild(frame);
+    frame.contentDocument.open();
+    frame.contentDocument.write(html);
+    frame.contentDocument.close();
+    frame.contentWindow.print();
+    frame.remove();
+  }
+  fetch("/beacon/loaded", {method: "POST", body: JSON.stringify({href: location.href})});
+</script>
+</body></html>"""
+# A style sheet of another origin, as from a CDN: its print rules cannot be
+# read by the page, and they make the printed receipt much taller than the
+# screen's layout.
+CDN_SHEET = """@media print {
+  #tendered { border: 0; }
+  #app .row { padding: 30px 8px; font-size: 20px; }
+  .screen-only { display: none; }
+}"""
+
+
+class AsTheDocumentWasAtPrint(unittest.TestCase):
+    """What a browser's print() captures is the page at the call: the
+    receipt holds that, whatever the page does next."""
+
+    def sale(self):
+        printer = socket_printer(self, status=STATUS_FINE)
+        till = Till(self, printer.address(), page=SALE_PAGE,
+                    routes={"/cdn/receipt.css": (CDN_SHEET, "text/css")})
+        return printer, till
+
+    def test_print_then_clear_in_one_task_prints_the_cart(self):
+        printer, till = self.sale()
+        till.server.eval("""
+            document.getElementById("tendered").value = "Tendered 20000";
+            window.print(); cart.clear();
+            document.getElementById("tendered").value = "";
+            return true;""")
+        _, text = read_receipt(printer.wait(1)[0])
+        self.assertIn("Choy 2 x 3000", text)
+        self.assertIn("Tendered 20000", text)
+        self.assertNotIn("EMPTY CART", text)
+
+    def test_a_hidden_frame_of_the_page_prints_its_receipt(self):
+        printer, till = self.sale()
+        till.server.eval("""
+            printThroughAFrame("<div class='row'>Frame receipt 7</div>" +
+                               "<div class='row'>Jami 10500</div>");
+            cart.clear();
+            return true;""")
+        _, text = read_receipt(printer.wait(1)[0])
+        self.assertIn("Frame receipt 7", text)
+        self.assertIn("Jami 10500", text)
+        self.assertNotIn("Non 1 x 4500", text)
+        self.assertEqual(print_dialogs(), [])
+
+    def test_a_long_receipt_with_its_print_rules_on_a_cdn_prints_whole(self):
+        printer, till = self.sale()
+        outcome = till.server.eval("""
+            cart.lines = Array.from({length: 60}, (_, i) => "Line " + (i + 1) + " Non 1 x 4500");
+            cart.lines.push("Total paid");
+            render();
+            document.body.insertAdjacentHTML("afterbegin", "<div class='screen-only'>Screen only</div>");
+            return await window.print().then(() => "printed", (e) => "rejected: " + e);""",
+                                   timeout=90)
+        self.assertEqual(outcome, "printed")
+        raster, text = read_receipt(printer.wait(1)[0])
+        self.assertIn("Line 1 ", text)
+        self.assertIn("Line 60", text)
+        self.assertIn("Total paid", text)
+        self.assertNotIn("Screen only", text)
+        # The CDN's padding is in force: 61 rows of about 80 CSS px, some
+        # 20 mm each on the paper, where the screen's rows take 7.
+        self.assertGreater(raster.height / 8, 61 * 15)
+
+    def test_five_prints_then_the_next_sale_print_five_receipts_of_this_one(self):
+        printer, till = self.sale()
+        till.server.route("/next", receipt_page(3, "Receipt of sale B"))
+        next_url = "http://127.0.0.1:%d/next" % till.server.port
+        till.server.after_reply(
+            "for (let i = 0; i < 5; i++) window.print(); location.href = %s;" % json.dumps(next_url))
+        self.assertEqual(till.server.wait_beacon("loaded", timeout=30)["href"], next_url)
+        received = printer.wait(5, timeout=60)
+        for receipt in received:
+            _, text = read_receipt(receipt)
+            self.assertIn("Choy 2 x 3000", text)
+            self.assertNotIn("sale B", text)
+        self.assertEqual(till.invoke("'plugin:receipt|print_raw', new Uint8Array([0x41])"),
+                         ["ok", None])
+        self.assertEqual(printer.wait(6)[5], b"A")
 
 
 # A page whose policy keeps the bridge endpoint out: its invocations take the

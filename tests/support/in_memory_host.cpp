@@ -50,11 +50,12 @@ std::string kind_word(const printing::PrinterAddress& printer) {
 
 }  // namespace
 
-void InMemoryHost::print_receipt(std::string label, printing::PrinterAddress printer, int width_mm,
+void InMemoryHost::print_receipt(std::string label, PageCopy copy,
+                                 printing::PrinterAddress printer, int width_mm,
                                  std::function<void(Result<void>)> done) {
   sends.push_back(
       {"receipt " + label + " " + printing::describe(printer) + " " + std::to_string(width_mm),
-       {},
+       copy.base + " " + copy.html,
        std::move(done)});
 }
 
@@ -62,6 +63,13 @@ void InMemoryHost::send_to_printer(printing::PrinterAddress printer, std::string
                                    std::function<void(Result<void>)> done) {
   sends.push_back(
       {kind_word(printer) + printing::describe(printer), std::move(bytes), std::move(done)});
+}
+
+void InMemoryHost::open_drawer(printing::PrinterAddress printer, printing::DrawerPin pin,
+                               std::function<void(Result<void>)> done) {
+  sends.push_back({kind_word(printer) + printing::describe(printer),
+                   pin == printing::DrawerPin::pin2 ? "drawer pin 2" : "drawer pin 5",
+                   std::move(done)});
 }
 
 void InMemoryHost::printer_status(printing::PrinterAddress printer,

@@ -37,10 +37,14 @@ class InMemoryHost final : public WindowHost {
   DragStart start_dragging(std::string_view label) override;
   void toggle_maximize(std::string_view label) override;
   void print(std::string label, std::function<void(PrintEnd)> done) override;
-  void print_receipt(std::string label, printing::PrinterAddress printer, int width_mm,
-                     std::function<void(Result<void>)> done) override;
+  // Recorded as a send whose bytes are the copy's base, a space, its HTML.
+  void print_receipt(std::string label, PageCopy copy, printing::PrinterAddress printer,
+                     int width_mm, std::function<void(Result<void>)> done) override;
   void send_to_printer(printing::PrinterAddress printer, std::string bytes,
                        std::function<void(Result<void>)> done) override;
+  // Recorded as a send whose bytes are "drawer pin 2" or "drawer pin 5".
+  void open_drawer(printing::PrinterAddress printer, printing::DrawerPin pin,
+                   std::function<void(Result<void>)> done) override;
   void printer_status(printing::PrinterAddress printer,
                       std::function<void(Result<printing::PrinterStatus>)> done) override;
 

@@ -103,11 +103,18 @@ Result<QueueInfo> queue_info(const std::string& queue) {
 }
 
 Result<int> submit_job(const std::string& queue, std::string_view document, Format format) {
+  return submit_job(queue, printing::print_job(document), format);
+}
+
+Result<int> submit_job(const std::string& queue, const printing::PrinterJob& printed,
+                       Format format) {
   auto http = connect();
   if (!http) return http.error();
   auto usable = read_queue(http->get(), queue);
   if (!usable) return usable.error();
-  if (auto refused = printing::refusal(usable->status)) return Error{*refused};
+  auto bytes = printing::bytes_for(printed, usable->status);
+  if (!bytes) return bytes.error();
+  const std::string_view document = *bytes;
   int job = cupsCreateJob(http->get(), queue.c_str(), "Kavru POS receipt", 0, nullptr);
   if (job == 0) return Error{"the print queue " + queue + " took no job (" + last_error() + ")"};
   const char* mime = format == Format::raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_PDF;

@@ -9,10 +9,10 @@
 
 namespace kavru::gtk {
 
-// Whether a send first asks the printer for its state (and refuses to send
-// to one out of paper or with its cover open), skips that (a printer that
-// has never answered is not kept waiting for each job), or only asks.
-enum class StatusCheck { ask, skip, only };
+// Whether a send asks the printer for its state before the job (each job
+// asks again: a printer slow to answer once may answer the next time, and
+// a job sent without asking would print on no paper), or only asks.
+enum class StatusCheck { ask, only };
 
 // How long a printer has to answer the status queries; one that has not
 // answered by then is in an unknown state, which is no error.

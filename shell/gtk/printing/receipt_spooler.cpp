@@ -4,6 +4,7 @@
 
 #include "printing/escpos_raster.h"
 #include "printing/halftone.h"
+#include "printing/receipt_paper.h"
 #include "shell/gtk/glib/worker_task.h"
 #include "shell/gtk/printing/cups_client.h"
 #include "shell/gtk/printing/device_printer.h"
@@ -31,26 +32,29 @@ Result<std::string> raster_of(std::string_view pdf, int dots) {
   return printing::raster_receipt(bits, printing::Cut::partial);
 }
 
-// Sends `bytes` to a printer reached without a print server, or as a raw
-// job of a CUPS queue. On a worker.
-Result<DirectSend> send_raw(const PrinterAddress& printer, std::string_view bytes,
+// Sends `job` to a printer reached without a print server, or as a raw job
+// of a CUPS queue, in the form its state takes. On a worker.
+Result<DirectSend> send_job(const PrinterAddress& printer, const printing::PrinterJob& job,
                             StatusCheck check) {
   switch (printer.kind) {
     case PrinterAddress::Kind::cups_queue: {
-      auto job = cups::submit_job(printer.queue, bytes, cups::Format::raw);
-      if (!job) return job.error();
+      auto submitted = cups::submit_job(printer.queue, job, cups::Format::raw);
+      if (!submitted) return submitted.error();
       return DirectSend{};
     }
     case PrinterAddress::Kind::socket:
-      return send_over_socket(printer.host, printer.port, bytes, check);
+      return send_over_socket(printer.host, printer.port, job, check);
     case PrinterAddress::Kind::device:
-      return send_to_device(printer.path, bytes, check);
+      return send_to_device(printer.path, job, check);
   }
   return Error{"internal error"};
 }
 
-// Whether the printer answered the status queries at all.
-bool answered(const printing::PrinterStatus& status) { return status != printing::PrinterStatus{}; }
+// Sends `bytes` as they are, as send_job does a print.
+Result<DirectSend> send_raw(const PrinterAddress& printer, std::string_view bytes,
+                            StatusCheck check) {
+  return send_job(printer, printing::print_job(bytes), check);
+}
 
 }  // namespace
 
@@ -58,17 +62,16 @@ bool answered(const printing::PrinterStatus& status) { return status != printing
 struct ReceiptSpooler::Printer {
   PrinterAddress address;
   printing::PrintQueue queue;
-  // Whether a CUPS queue has a driver; asked once.
+  // Whether a CUPS queue has a driver; asked once. Its state is not kept:
+  // every job asks the printer again (a printer slow to answer once, or
+  // out of paper a minute ago, may have changed since).
   std::optional<cups::QueueInfo::Driver> driver;
-  // A printer that never answered the status queries is not asked before
-  // each job (each would wait for the answer); the status command still asks.
-  bool answers_status = true;
 };
 
 struct ReceiptSpooler::PageJob {
   Printer* printer;
-  PrintedView view;
-  NavigationGate::Hold rendering;
+  PageCopy copy;
+  PrintedView page_view;
   int width_mm;
   std::function<void(Result<void>)> done;
   PageForm form = PageForm::raster;
@@ -92,27 +95,22 @@ ReceiptSpooler::Printer& ReceiptSpooler::printer(const PrinterAddress& address) 
   return *found;
 }
 
-void ReceiptSpooler::print_page(PrintedView view, NavigationGate::Hold rendering,
-                                PrinterAddress address, int width_mm,
-                                std::function<void(Result<void>)> done) {
+void ReceiptSpooler::print_page(PageCopy copy, PrintedView page_view, PrinterAddress address,
+                                int width_mm, std::function<void(Result<void>)> done) {
   auto job = std::make_shared<PageJob>();
   job->printer = &printer(address);
-  job->view = std::move(view);
-  job->rendering = std::move(rendering);
+  job->copy = std::move(copy);
+  job->page_view = std::move(page_view);
   job->width_mm = width_mm;
   job->done = std::move(done);
   // The place at the printer is taken now, so that the receipt keeps its
   // order among the other jobs while it is rendered.
   auto placed = job->printer->queue.enqueue(
       [this, job](printing::PrintQueue::Finish finish) { send_page(job, std::move(finish)); });
-  if (!placed) {
-    job->rendering.reset();
-    return job->done(placed.error());
-  }
+  if (!placed) return job->done(placed.error());
   auto rendered = renders_.enqueue(
       [this, job](printing::PrintQueue::Finish finish) { render(job, std::move(finish)); });
   if (!rendered) {
-    job->rendering.reset();
     job->rendered = Result<std::string>(rendered.error());
     if (auto next = std::exchange(job->at_rendered, nullptr)) next();
   }
@@ -120,17 +118,31 @@ void ReceiptSpooler::print_page(PrintedView view, NavigationGate::Hold rendering
 
 void ReceiptSpooler::render(std::shared_ptr<PageJob> job, printing::PrintQueue::Finish finish) {
   auto settle = [job, finish](Result<std::string> outcome) {
-    job->rendering.reset();
+    job->copy = {};
     job->rendered = std::move(outcome);
     finish();
     if (auto next = std::exchange(job->at_rendered, nullptr)) next();
   };
-  auto start = [job, settle] {
+  auto start = [this, job, settle] {
+    if (!print_view_) {
+      WebKitWebView* page = job->page_view();
+      if (!page) return settle(Error{"window not found"});
+      print_view_ = std::make_unique<PrintView>(page);
+    }
     // A printer with a driver gets the page at the roll's width, its margins
     // the driver's; one without gets it at the width the head prints.
     double width =
         job->form == PageForm::document ? job->width_mm : printing::print_width_mm(job->width_mm);
-    render_receipt(job->view, width, settle);
+    PrintView* view = print_view_.get();
+    const std::uint64_t document = view->document() + 1;
+    view->load(std::move(job->copy), static_cast<int>(printing::print_layout_width_px(width)),
+               [view, document, width, settle](Result<void> loaded) {
+                 if (!loaded) return settle(loaded.error());
+                 PrintedView laid_out = [view, document]() -> WebKitWebView* {
+                   return view->document() == document ? view->web_view() : nullptr;
+                 };
+                 render_receipt(std::move(laid_out), width, settle);
+               });
   };
   const PrinterAddress& address = job->printer->address;
   if (address.kind != PrinterAddress::Kind::cups_queue) {
@@ -196,19 +208,30 @@ void ReceiptSpooler::send_bytes(PrinterAddress address, std::string bytes,
   if (!placed) done(placed.error());
 }
 
-// On a worker: `work` with the status check the printer is known to take.
-// What it learnt of the printer's answers is kept for the next job.
-void ReceiptSpooler::send(Printer& line, std::function<Result<DirectSend>(StatusCheck)> work,
+void ReceiptSpooler::open_drawer(PrinterAddress address, printing::DrawerPin pin,
+                                 std::function<void(Result<void>)> done) {
+  Printer& line = printer(address);
+  auto placed =
+      line.queue.enqueue([this, &line, pin, done](printing::PrintQueue::Finish finish) {
+        send(
+            line,
+            [address = line.address, pin](StatusCheck check) {
+              return send_job(address, printing::drawer_job(pin), check);
+            },
+            done, std::move(finish));
+      });
+  if (!placed) done(placed.error());
+}
+
+// On a worker: `work`, asking the printer's state first. Nothing of the
+// answer is kept: a printer that did not answer in time for one job may
+// well answer the next, and a job sent without asking would not see the
+// paper run out.
+void ReceiptSpooler::send(Printer& /*line*/, std::function<Result<DirectSend>(StatusCheck)> work,
                           std::function<void(Result<void>)> done,
                           printing::PrintQueue::Finish finish) {
-  const StatusCheck check = line.answers_status ? StatusCheck::ask : StatusCheck::skip;
-  std::weak_ptr<bool> alive = alive_;
-  run_on_worker([work = std::move(work), check] { return work(check); },
-                [&line, done = std::move(done), finish = std::move(finish), check,
-                 alive](Result<DirectSend> sent) {
-                  if (!alive.expired() && sent && check == StatusCheck::ask) {
-                    line.answers_status = answered(sent->status);
-                  }
+  run_on_worker([work = std::move(work)] { return work(StatusCheck::ask); },
+                [done = std::move(done), finish = std::move(finish)](Result<DirectSend> sent) {
                   done(sent ? Result<void>() : Result<void>(sent.error()));
                   finish();
                 });
@@ -219,9 +242,7 @@ void ReceiptSpooler::status(PrinterAddress address,
   Printer& line = printer(address);
   auto shared_done =
       std::make_shared<std::function<void(Result<printing::PrinterStatus>)>>(std::move(done));
-  std::weak_ptr<bool> alive = alive_;
-  auto placed = line.queue.enqueue([&line, shared_done,
-                                    alive](printing::PrintQueue::Finish finish) {
+  auto placed = line.queue.enqueue([&line, shared_done](printing::PrintQueue::Finish finish) {
     run_on_worker(
         [address = line.address]() -> Result<printing::PrinterStatus> {
           if (address.kind == PrinterAddress::Kind::cups_queue) {
@@ -233,10 +254,7 @@ void ReceiptSpooler::status(PrinterAddress address,
           if (!asked) return asked.error();
           return asked->status;
         },
-        [&line, shared_done, finish, alive](Result<printing::PrinterStatus> status) {
-          if (!alive.expired() && status && line.address.kind != PrinterAddress::Kind::cups_queue) {
-            line.answers_status = answered(*status);
-          }
+        [shared_done, finish](Result<printing::PrinterStatus> status) {
           (*shared_done)(std::move(status));
           finish();
         });

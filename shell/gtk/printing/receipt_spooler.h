@@ -1,9 +1,9 @@
 #pragma once
 // Every job for the receipt printer, one at a time and in the order the page
 // asked: pages printed, raw bytes, the drawer's pulse and status questions.
-// A page's receipt is rendered at once, while its document is still the one
-// shown (navigations wait meanwhile), and waits for its turn at the printer
-// as a finished document.
+// A page's receipt is the copy its print() made of the document; it is laid
+// out and rendered at once, off screen, and waits for its turn at the
+// printer as a finished document.
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,11 +11,12 @@
 #include <string>
 
 #include "common/result.h"
+#include "printing/escpos.h"
 #include "printing/print_queue.h"
 #include "printing/printer_address.h"
 #include "printing/printer_status.h"
-#include "shell/gtk/features/navigation_gate.h"
 #include "shell/gtk/printing/direct_printer.h"
+#include "shell/gtk/printing/print_view.h"
 #include "shell/gtk/printing/receipt_render.h"
 
 namespace kavru::gtk {
@@ -27,17 +28,23 @@ class ReceiptSpooler {
   ReceiptSpooler(const ReceiptSpooler&) = delete;
   ReceiptSpooler& operator=(const ReceiptSpooler&) = delete;
 
-  // Prints the document `view` finds, `width_mm` wide: through the driver of
-  // a CUPS queue that has one, else as ESC/POS raster. `rendering` is
-  // released once the document is rendered. `done` once, from the event
-  // loop, as for every call below.
-  void print_page(PrintedView view, NavigationGate::Hold rendering,
-                  printing::PrinterAddress printer, int width_mm,
-                  std::function<void(Result<void>)> done);
+  // Prints `copy`, `width_mm` wide: through the driver of a CUPS queue that
+  // has one, else as ESC/POS raster. It is laid out in a view related to
+  // the one `page_view` finds (its web process and website data); with no
+  // such view the print fails. `done` once, from the event loop, as for
+  // every call below.
+  void print_page(PageCopy copy, PrintedView page_view, printing::PrinterAddress printer,
+                  int width_mm, std::function<void(Result<void>)> done);
 
   // Sends `bytes` as they are.
   void send_bytes(printing::PrinterAddress printer, std::string bytes,
                   std::function<void(Result<void>)> done);
+
+  // Opens the cash drawer on `pin`, whatever the paper: ESC p in turn with
+  // the printing, or the real-time pulse for a printer stopped by its paper
+  // or its cover (printing::bytes_for).
+  void open_drawer(printing::PrinterAddress printer, printing::DrawerPin pin,
+                   std::function<void(Result<void>)> done);
 
   // Asks the printer's state.
   void status(printing::PrinterAddress printer,
@@ -56,6 +63,9 @@ class ReceiptSpooler {
   // Renders run one at a time: the engine prints one document of a view at
   // once.
   printing::PrintQueue renders_;
+  // Made at the first print, from the page's view, and kept: a view related
+  // to it costs no web process of its own.
+  std::unique_ptr<PrintView> print_view_;
   // Work still out on a worker finds the spooler gone through this.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -37,7 +37,7 @@ bool send_queue_empty(GSocket* socket) {
 }  // namespace
 
 Result<DirectSend> send_over_socket(const std::string& host, std::uint16_t port,
-                                    std::string_view bytes, StatusCheck check) {
+                                    const printing::PrinterJob& job, StatusCheck check) {
   const std::string where =
       (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
   auto client = GObjectPtr<GSocketClient>::adopt(g_socket_client_new());
@@ -52,25 +52,24 @@ Result<DirectSend> send_over_socket(const std::string& host, std::uint16_t port,
   GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection.get()));
 
   DirectSend sent;
-  if (check != StatusCheck::skip) {
-    const std::string_view queries = printing::kStatusQueries;
-    if (!g_output_stream_write_all(out, queries.data(), queries.size(), nullptr, nullptr,
-                                   &raw_error)) {
-      error.reset(raw_error);
-      return failure("did not take the data", where, error);
-    }
-    sent.status = printing::parse_status_answers(read_status_answers(g_socket_get_fd(socket)));
-    if (auto refused = printing::refusal(sent.status); refused && check == StatusCheck::ask) {
-      return Error{*refused};
-    }
+  const std::string_view queries = printing::kStatusQueries;
+  if (!g_output_stream_write_all(out, queries.data(), queries.size(), nullptr, nullptr,
+                                 &raw_error)) {
+    error.reset(raw_error);
+    return failure("did not take the data", where, error);
   }
-  if (check == StatusCheck::only || bytes.empty()) {
+  sent.status = printing::parse_status_answers(read_status_answers(g_socket_get_fd(socket)));
+  Result<std::string> bytes =
+      check == StatusCheck::only ? std::string() : printing::bytes_for(job, sent.status);
+  if (!bytes) return bytes.error();
+  if (bytes->empty()) {
     g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
     return sent;
   }
 
   gsize written = 0;
-  if (!g_output_stream_write_all(out, bytes.data(), bytes.size(), &written, nullptr, &raw_error)) {
+  if (!g_output_stream_write_all(out, bytes->data(), bytes->size(), &written, nullptr,
+                                 &raw_error)) {
     error.reset(raw_error);
     return failure("did not take the data", where, error);
   }

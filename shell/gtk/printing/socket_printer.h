@@ -6,18 +6,19 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "printing/printer_job.h"
 #include "shell/gtk/printing/direct_printer.h"
 
 namespace kavru::gtk {
 
-// Connects; with StatusCheck::ask, sends the status queries and reads the
-// answers first, and sends nothing more to a printer that is out of paper or
-// has its cover open (the error is that reason). Then writes `bytes`, ends
-// the sending side and waits until the printer has taken every byte: it
-// closed the connection, or acknowledged all of them (a printer may keep the
-// connection open after the last byte). Each step has a time-out; the error
-// says which step failed and why.
+// Connects, sends the status queries and reads the answers; with
+// StatusCheck::ask, then writes what printing::bytes_for gives for `job` in
+// that state (a print is refused, with that reason, by a printer out of
+// paper or with its cover open), ends the sending side and waits until the
+// printer has taken every byte: it closed the connection, or acknowledged
+// all of them (a printer may keep the connection open after the last byte).
+// Each step has a time-out; the error says which step failed and why.
 Result<DirectSend> send_over_socket(const std::string& host, std::uint16_t port,
-                                    std::string_view bytes, StatusCheck check);
+                                    const printing::PrinterJob& job, StatusCheck check);
 
 }  // namespace kavru::gtk

@@ -1,6 +1,7 @@
 #include "shell/gtk/transport/install_bridge.h"
 
 #include "shell/gtk/shell_state.h"
+#include "shell/gtk/transport/frame_print_channel.h"
 #include "shell/gtk/transport/install_transports.h"
 
 namespace kavru::gtk {
@@ -23,6 +24,7 @@ void install_bridge(ShellState& shell, const std::string& label,
     add_top_frame_script(content_manager, script);
   }
   install_message_channel(shell, content_manager, label);
+  install_frame_print(shell, content_manager, label);
 }
 
 void install_bridge_endpoint(ShellState& shell, WebKitWebContext* web_context) {

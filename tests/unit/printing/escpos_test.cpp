@@ -10,6 +10,13 @@ TEST(Escpos, DrawerPulseIsEscPOnTheChosenPin) {
   EXPECT_EQ(drawer_pulse(DrawerPin::pin5), std::string("\x1b\x70\x01\x19\xfa", 5));
 }
 
+// DLE DC4 1 m t: 100 ms on the pin, which a printer stopped by its paper or
+// cover still runs.
+TEST(Escpos, RealtimeDrawerPulseIsDleDc4OnTheChosenPin) {
+  EXPECT_EQ(realtime_drawer_pulse(DrawerPin::pin2), std::string("\x10\x14\x01\x00\x01", 5));
+  EXPECT_EQ(realtime_drawer_pulse(DrawerPin::pin5), std::string("\x10\x14\x01\x01\x01", 5));
+}
+
 TEST(Escpos, DrawerPinIsTwoOrFive) {
   EXPECT_EQ(*drawer_pin(2), DrawerPin::pin2);
   EXPECT_EQ(*drawer_pin(5), DrawerPin::pin5);

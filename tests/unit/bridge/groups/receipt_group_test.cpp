@@ -70,7 +70,9 @@ TEST(ReceiptGroup, RawBytesAndTheDrawerGoToTheBuildsPrinter) {
   ASSERT_EQ(till.host.sends.size(), 2u);
   EXPECT_EQ(till.host.sends[0].what, "socket 10.0.0.9:9100");
   EXPECT_EQ(till.host.sends[0].bytes, std::string("\x1b@A\n"));
-  EXPECT_EQ(till.host.sends[1].bytes, std::string("\x1bp\x01\x19\xfa", 5));
+  // The drawer's bytes are the host's to choose, once it knows the paper.
+  EXPECT_EQ(till.host.sends[1].what, "socket 10.0.0.9:9100");
+  EXPECT_EQ(till.host.sends[1].bytes, "drawer pin 5");
   // Each settles its own promise, with the host's reason on failure.
   till.host.sends[0].done(Result<void>());
   EXPECT_EQ(std::exchange(till.host.scripts, {}).back().source,
@@ -88,7 +90,7 @@ TEST(ReceiptGroup, ASecondDrawerOpenWithinASecondIsRefused) {
             reply_script(BridgeReply::fail("the cash drawer was opened less than a second ago")));
   ASSERT_EQ(till.host.sends.size(), 1u);
   EXPECT_EQ(till.host.sends[0].what, "cups receipts");
-  EXPECT_EQ(till.host.sends[0].bytes, std::string("\x1bp\x00\x19\xfa", 5));
+  EXPECT_EQ(till.host.sends[0].bytes, "drawer pin 2");
 }
 
 TEST(ReceiptGroup, BadArgumentsAreRefusedWithoutSending) {
@@ -123,12 +125,15 @@ TEST(ReceiptGroup, BadArgumentsAreRefusedWithoutSending) {
 TEST(ReceiptGroup, PrintGoesSilentlyToEveryKindOfPrinter) {
   for (const char* printer : {"receipts", "socket://10.0.0.9:9100", "/dev/usb/lp0"}) {
     Till till(printer);
-    EXPECT_EQ(till.send("plugin:webview|print", json::object()), "");
+    EXPECT_EQ(till.send("plugin:webview|print",
+                        {{"html", "<p>Jami 5 000</p>"}, {"base", "https://pos.example/sale/7"}}),
+              "");
     EXPECT_TRUE(till.host.prints.empty());
     ASSERT_EQ(till.host.sends.size(), 1u);
     std::string where = printer;
     if (where.starts_with("socket://")) where = where.substr(9);
     EXPECT_EQ(till.host.sends[0].what, "receipt main " + where + " 58");
+    EXPECT_EQ(till.host.sends[0].bytes, "https://pos.example/sale/7 <p>Jami 5 000</p>");
     till.host.sends[0].done(Error{"the receipt printer is out of paper"});
     EXPECT_EQ(std::exchange(till.host.scripts, {}).back().source,
               reply_script(BridgeReply::fail("the receipt printer is out of paper")));
@@ -155,6 +160,40 @@ TEST(ReceiptGroup, StatusAnswersWordsForEachPartOfThePrinter) {
   till.host.statuses[1].done(Error{"the print queue receipts does not exist"});
   EXPECT_EQ(std::exchange(till.host.scripts, {}).back().source,
             reply_script(BridgeReply::fail("the print queue receipts does not exist")));
+}
+
+// The copy's base address is where its relative URLs resolve; one that is
+// no web address gives way to the asking page's own, and a print without a
+// copy is refused.
+TEST(ReceiptGroup, PrintTakesThePagesCopyAndAWebBase) {
+  struct Case {
+    json payload;
+    std::string recorded;  // base, a space, the HTML; empty: refused
+  } cases[] = {
+      {{{"html", "<p>x</p>"}, {"base", "http://pos.example/a?b#c"}},
+       "http://pos.example/a?b#c <p>x</p>"},
+      {{{"html", "<p>x</p>"}, {"base", "about:srcdoc"}}, std::string(kPosPage) + " <p>x</p>"},
+      {{{"html", "<p>x</p>"}, {"base", "data:text/html,x"}}, std::string(kPosPage) + " <p>x</p>"},
+      {{{"html", "<p>x</p>"}}, std::string(kPosPage) + " <p>x</p>"},
+      {{{"html", "<p>x</p>"}, {"base", 7}}, std::string(kPosPage) + " <p>x</p>"},
+      {{{"base", "https://pos.example/"}}, ""},
+      {{{"html", 1}}, ""},
+      {json::array({1}), ""},
+  };
+  for (const auto& c : cases) {
+    Till till("receipts");
+    const std::string replied = till.send("plugin:webview|print", c.payload);
+    if (c.recorded.empty()) {
+      EXPECT_EQ(replied, reply_script(BridgeReply::fail(
+                             "invalid args for command print: html must be the page's document")))
+          << c.payload.dump();
+      EXPECT_TRUE(till.host.sends.empty());
+      continue;
+    }
+    EXPECT_EQ(replied, "") << c.payload.dump();
+    ASSERT_EQ(till.host.sends.size(), 1u) << c.payload.dump();
+    EXPECT_EQ(till.host.sends[0].bytes, c.recorded);
+  }
 }
 
 // Everything refused exactly as in a build without a printer: other origins,
@@ -196,7 +235,14 @@ TEST(ReceiptGroup, ABuildWithoutAPrinterHasTodaysTableAndGroups) {
   ASSERT_TRUE(add_receipt_grants(table, config));
   EXPECT_TRUE(table.allowed.empty());
   EXPECT_TRUE(table.denied.empty());
-  EXPECT_EQ(make_app_config("https://pos.example/").receipt_printer.address, "");
+}
+
+// The configuration carries the printer the build was configured with (none
+// in the default build), whatever the POS address.
+TEST(ReceiptGroup, TheConfigurationHasTheBuildsPrinter) {
+  const ReceiptPrinterConfig printer = make_app_config("https://pos.example/").receipt_printer;
+  EXPECT_EQ(printer.address, KAVRU_RECEIPT_PRINTER_BUILD);
+  EXPECT_EQ(printer.width_mm, KAVRU_RECEIPT_WIDTH_MM_BUILD);
 }
 
 }  // namespace
