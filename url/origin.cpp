@@ -14,12 +14,11 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
-}  // namespace
+constexpr std::string_view kOpaqueOrigin = "null";
 
-std::string allowed_origin(std::string_view start_address) {
-  auto parsed = url::parse(start_address);
+std::string origin_of(const std::optional<Url>& parsed) {
   if (!parsed || parsed->scheme == "data" || !parsed->host || parsed->host->empty()) {
-    return "null";
+    return std::string(kOpaqueOrigin);
   }
   // The parser has dropped user info and a port that is the scheme's default;
   // hosts of custom schemes are opaque and keep their case, so lower it here.
@@ -28,8 +27,20 @@ std::string allowed_origin(std::string_view start_address) {
   return origin;
 }
 
+}  // namespace
+
+std::string allowed_origin(std::string_view start_address) {
+  return origin_of(url::parse(start_address));
+}
+
+std::string origin_and_path(std::string_view address) {
+  const auto parsed = url::parse(address);
+  std::string origin = origin_of(parsed);
+  if (origin == kOpaqueOrigin) return origin;
+  return origin + parsed->path;
+}
+
 bool same_origin(std::string_view address, std::string_view other) {
-  constexpr std::string_view kOpaqueOrigin = "null";
   const std::string origin = allowed_origin(address);
   return origin != kOpaqueOrigin && allowed_origin(other) == origin;
 }

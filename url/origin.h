@@ -14,6 +14,11 @@ namespace kavru::url {
 // scheme "://" host, plus ":" port when the port is not the scheme's default.
 std::string allowed_origin(std::string_view start_address);
 
+// An address as a log may show it: its origin and path, without the user
+// info, query and fragment, which may carry a password or a token; "null"
+// when its origin is opaque, since all of such an address may be secret.
+std::string origin_and_path(std::string_view address);
+
 // Whether two addresses are of one origin. An opaque origin (a data URL, an
 // address without a host, an unparsable one) is the same as no other, itself
 // included: two sandboxed or data documents share nothing.

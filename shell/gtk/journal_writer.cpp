@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/journal.h"
+#include "shell/journal_settings.h"
 
 namespace kavru::gtk {
 
@@ -42,21 +43,6 @@ bool keeps_journal(const AppConfig& config) {
          !config.customer_display.path.empty();
 }
 
-std::vector<journal::Setting> build_settings(const AppConfig& config) {
-  std::vector<journal::Setting> settings = {
-      {"KAVRU_POS_URL", config.pos_url},
-      {"KAVRU_KIOSK", config.kiosk == KioskMode::on ? "ON" : "OFF"},
-  };
-  if (!config.receipt_printer.address.empty()) {
-    settings.push_back({"KAVRU_RECEIPT_PRINTER", config.receipt_printer.address});
-    settings.push_back({"KAVRU_RECEIPT_WIDTH_MM", std::to_string(config.receipt_printer.width_mm)});
-  }
-  if (!config.customer_display.path.empty()) {
-    settings.push_back({"KAVRU_CUSTOMER_DISPLAY", config.customer_display.path});
-  }
-  return settings;
-}
-
 std::string marker_path(const std::string& identifier) {
   char* path = g_build_filename(g_get_user_cache_dir(), identifier.c_str(), "running", nullptr);
   std::string out(path);
@@ -69,7 +55,7 @@ std::string marker_path(const std::string& identifier) {
 std::unique_ptr<JournalWriter> JournalWriter::start(const AppConfig& config) {
   if (!keeps_journal(config)) return nullptr;
   journal::set_sink(send);
-  journal::write(journal::started(config.identity.version, build_settings(config)));
+  journal::write(journal::started(config.identity.version, journal_settings(config)));
   std::string marker = marker_path(config.identity.identifier);
   if (g_file_test(marker.c_str(), G_FILE_TEST_EXISTS)) {
     journal::write(journal::started_after_abnormal_end());

@@ -9,7 +9,7 @@ import socket
 import tempfile
 import unittest
 
-from harness import NO_SESSION_BUS, App, PosServer, program_path
+from harness import NO_SESSION_BUS, App, PosServer, program_path, test_reports
 from shell_support import wait_for, web_process_pids
 
 KIOSK = program_path("kavru-pos-e2e-kiosk")
@@ -40,6 +40,12 @@ def entries(app):
 
 def messages(app):
     return [message for _, message in entries(app)]
+
+
+def journal_fields(app):
+    """Every field of each journal entry, as the test programs report them
+    (GLib's text form on stderr shows the message alone)."""
+    return test_reports(app, "journal")
 
 
 class KioskJournal(unittest.TestCase):
@@ -142,6 +148,36 @@ class CustomerDisplayBuild(unittest.TestCase):
         self.assertEqual(found[0][1], "Kavru POS 0.1.0 started (KAVRU_POS_URL=%s/, KAVRU_KIOSK=OFF, "
                                       "KAVRU_CUSTOMER_DISPLAY=/customer/display.html)"
                          % server.origin)
+
+
+class AddressesWithASecret(unittest.TestCase):
+    def test_the_start_names_origin_and_path_only(self):
+        # A shop may put a token in the POS address or the customer page's
+        # path; the journal, read by support, names neither query.
+        server = PosServer().start()
+        self.addCleanup(server.stop)
+        app = App(program=program_path("kavru-pos-e2e-customer"),
+                  env={"KAVRU_E2E_POS_PATH": "/?token=secret#secret",
+                       "KAVRU_E2E_CUSTOMER_DISPLAY": "/customer/display.html?token=secret",
+                       "KAVRU_E2E_RECEIPT_PRINTER": "receipts"}).start()
+        self.addCleanup(app.cleanup)
+        loaded = server.wait_beacon("loaded", timeout=30)
+        # The page itself was given the whole address.
+        self.assertIn("token=secret", loaded["href"])
+        found = wait_for(lambda: journal_fields(app))
+        started = found[0]
+        self.assertEqual(started["KAVRU_EVENT"], "started")
+        self.assertEqual(started["KAVRU_POS_URL"], server.origin + "/")
+        self.assertEqual(started["KAVRU_CUSTOMER_DISPLAY"], "/customer/display.html")
+        self.assertEqual(started["MESSAGE"],
+                         "Kavru POS 0.1.0 started (KAVRU_POS_URL=%s/, KAVRU_KIOSK=OFF, "
+                         "KAVRU_RECEIPT_PRINTER=receipts, KAVRU_RECEIPT_WIDTH_MM=80, "
+                         "KAVRU_CUSTOMER_DISPLAY=/customer/display.html)" % server.origin)
+        for entry in found:
+            for name, value in entry.items():
+                self.assertNotIn("secret", value, "%s=%r in %r" % (name, value, entry))
+        # The text form shows the same message.
+        self.assertEqual(messages(app)[0], started["MESSAGE"])
 
 
 class DefaultBuild(unittest.TestCase):

@@ -15,9 +15,12 @@ const std::string& loopback_origin();
 // can see what reaches it.
 void report_to_test(std::string_view what, const nlohmann::json& detail);
 
-// `options` with the POS address on the loopback server and `view_hooks`,
-// for run_program(); says so on stderr (the harness refuses a program that
-// does not: it would load the real POS address). Call it first in main.
+// `options` with the POS address on the loopback server (its path from
+// KAVRU_E2E_POS_PATH, "/" unless set) and `view_hooks`, for run_program();
+// says so on stderr (the harness refuses a program that does not: it would
+// load the real POS address). It also writes every field of each journal
+// entry on stderr, one JSON line each. Call it first in main: GLib takes its
+// log writer before the first message only.
 TestOptions e2e_options(TestOptions options, PlatformTestHooks view_hooks = {});
 
 }  // namespace kavru::e2e

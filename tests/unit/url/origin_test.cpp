@@ -37,6 +37,28 @@ INSTANTIATE_TEST_SUITE_P(
                       OriginCase{"file:///tmp/a.html", "null"}, OriginCase{"index.html", "null"},
                       OriginCase{"", "null"}, OriginCase{"https://pos.kavru.uz:99999/", "null"}));
 
+class OriginAndPath : public ::testing::TestWithParam<OriginCase> {};
+
+TEST_P(OriginAndPath, LeavesOutUserInfoQueryAndFragment) {
+  EXPECT_EQ(origin_and_path(GetParam().address), GetParam().origin) << GetParam().address;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, OriginAndPath,
+    ::testing::Values(
+        OriginCase{"https://pos.kavru.uz/", "https://pos.kavru.uz/"},
+        OriginCase{"https://pos.kavru.uz", "https://pos.kavru.uz/"},
+        OriginCase{"https://pos.kavru.uz/?token=secret", "https://pos.kavru.uz/"},
+        OriginCase{"https://pos.kavru.uz/till/?token=secret#secret", "https://pos.kavru.uz/till/"},
+        OriginCase{"https://pos.kavru.uz/till#secret", "https://pos.kavru.uz/till"},
+        OriginCase{"https://user:secret@pos.kavru.uz:8443/a/b?c", "https://pos.kavru.uz:8443/a/b"},
+        OriginCase{"HTTPS://POS.Kavru.UZ:443/Till", "https://pos.kavru.uz/Till"},
+        OriginCase{"http://127.0.0.1:18775/x/../y", "http://127.0.0.1:18775/y"},
+        OriginCase{"https://pos.kavru.uz/a b", "https://pos.kavru.uz/a%20b"},
+        // All of an address without an origin is left out.
+        OriginCase{"data:text/html,secret", "null"}, OriginCase{"about:blank?secret", "null"},
+        OriginCase{"secret", "null"}, OriginCase{"", "null"}));
+
 struct SameOriginCase {
   const char* address;
   const char* other;
