@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
+#include "bridge/groups/receipt_group.h"
 #include "config/app_config.h"
 #include "config/capability_table.h"
 #include "local_content/asset_table.h"
@@ -36,8 +38,19 @@ TEST(AppContextAssembly, WithoutOptionsItIsTheCompiledInProgram) {
   EXPECT_EQ(context.config->pos_url, compiled_pos_url());
   EXPECT_EQ(context.config->windows.at(0).url.value, compiled_pos_url());
   EXPECT_EQ(context.config->windows.at(0).title, app_config().windows.at(0).title);
-  EXPECT_EQ(context.capabilities.allowed.size(), build_capability_table().allowed.size());
-  EXPECT_TRUE(context.capabilities.allowed.empty());
+  EXPECT_EQ(context.config->receipt_printer.address, KAVRU_RECEIPT_PRINTER_BUILD);
+  EXPECT_EQ(context.config->receipt_printer.width_mm, KAVRU_RECEIPT_WIDTH_MM_BUILD);
+  EXPECT_EQ(context.config->customer_display.path, KAVRU_CUSTOMER_DISPLAY_BUILD);
+  // The table grants nothing but, in a build with a printer, the receipt
+  // commands and the silent print.
+  std::set<std::string> granted;
+  for (const auto& [command, grants] : context.capabilities.allowed) granted.insert(command);
+  const std::set<std::string> receipt_commands = {
+      std::string(kPrintRawCommand), std::string(kOpenDrawerCommand), std::string(kStatusCommand),
+      std::string(kPrintCommand)};
+  EXPECT_EQ(granted, std::string(KAVRU_RECEIPT_PRINTER_BUILD).empty() ? std::set<std::string>{}
+                                                                      : receipt_commands);
+  EXPECT_EQ(context.capabilities.denied.size(), build_capability_table().denied.size());
 }
 
 }  // namespace
