@@ -60,7 +60,8 @@ Result<printing::GrayImage> render_pdf(std::string_view pdf, int dots) {
   int rows = 0;
   for (int index = 0; index < pages; ++index) {
     auto page = GObjectPtr<PopplerPage>::adopt(poppler_document_get_page(document.get(), index));
-    if (!page) return Error{"the receipt's page " + std::to_string(index + 1) + " could not be read"};
+    if (!page)
+      return Error{"the receipt's page " + std::to_string(index + 1) + " could not be read"};
     double width_pt = 0, height_pt = 0;
     poppler_page_get_size(page.get(), &width_pt, &height_pt);
     if (!(width_pt > 0) || !(height_pt > 0)) return Error{"the receipt's page has no size"};

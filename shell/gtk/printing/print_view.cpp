@@ -18,12 +18,11 @@ PrintView::PrintView(WebKitWebView* related) {
   // event handler attributes, javascript: addresses), while the program's
   // own measure still runs in its script world.
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new_with_settings(
-      "enable-javascript-markup", FALSE, "enable-page-cache", FALSE,
-      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
-      "media-playback-requires-user-gesture", TRUE, "enable-webaudio", FALSE, nullptr));
-  view_ = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings.get(),
-                   nullptr));
+      "enable-javascript-markup", FALSE, "enable-page-cache", FALSE, "hardware-acceleration-policy",
+      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, "media-playback-requires-user-gesture", TRUE,
+      "enable-webaudio", FALSE, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                       settings.get(), nullptr));
   window_ = gtk_offscreen_window_new();
   g_object_ref_sink(window_);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -63,7 +62,8 @@ void PrintView::on_load_changed(WebKitLoadEvent event) {
 gboolean PrintView::on_load_failed(WebKitLoadEvent /*event*/, char* /*uri*/, GError* error) {
   // A load this view stopped itself (a navigation it refused) is no failure
   // of the receipt's document.
-  if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
       g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
     return TRUE;
   }
@@ -75,7 +75,8 @@ gboolean PrintView::on_load_failed(WebKitLoadEvent /*event*/, char* /*uri*/, GEr
 gboolean PrintView::on_decide_policy(WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && std::exchange(navigation_expected_, false)) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      std::exchange(navigation_expected_, false)) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }

@@ -42,8 +42,8 @@ class PrintView {
   gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
 
-  GtkWidget* window_;        // owned: destroyed with this
-  WebKitWebView* view_;      // owned by the window
+  GtkWidget* window_;    // owned: destroyed with this
+  WebKitWebView* view_;  // owned by the window
   std::unique_ptr<SignalScope> signals_;
   std::function<void(Result<void>)> done_;
   std::uint64_t document_ = 0;
