@@ -1,10 +1,13 @@
 #include "tests/support/bridge_harness.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "bridge/groups/receipt_group.h"
+#include "common/log_line.h"
 #include "config/app_config.h"
 #include "page_scripts/page_scripts.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -43,6 +46,24 @@ OriginPolicy local_origin_policy(const CustomSchemeRegistry* schemes) {
   policy.base_url = *url::parse_absolute_url("kavru://localhost");
   policy.custom_schemes = schemes;
   return policy;
+}
+
+// `line` without the received key as a wrong-key report shows it: quoted and
+// escaped, perhaps cut short. That is text the page sent, so it may hold the
+// expected key (the page may send the key inside a longer one, or bytes whose
+// escapes spell it, as "f\x7fuzz-..." does); the rest of the line never may.
+std::string without_received_key(std::string_view line, std::string_view received) {
+  const std::string escaped = escape_for_log_line(received);
+  for (std::size_t open = line.find('"'); open != std::string_view::npos;
+       open = line.find('"', open + 1)) {
+    std::size_t close = open + 1;
+    while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
+    if (close >= line.size()) break;
+    if (escaped.starts_with(line.substr(open + 1, close - open - 1))) {
+      return std::string(line.substr(0, open)) + std::string(line.substr(close + 1));
+    }
+  }
+  return std::string(line);
 }
 
 }  // namespace
@@ -96,8 +117,7 @@ void BridgeHarness::run_page_script(std::string_view webview_label, std::string 
 
 std::vector<BridgeReply> BridgeHarness::admit(BridgeRequest request) {
   const bool right_key = request.invoke_key == kInvokeKey;
-  // A received key that holds the right one shows it in its own log line.
-  const bool key_may_show = request.invoke_key.find(kInvokeKey) != std::string::npos;
+  const std::string received_key = request.invoke_key;
   std::vector<BridgeReply> replies;
   diagnostics_.clear();
   admit_invocation(env_, kWindowLabel, window_, std::move(request),
@@ -105,8 +125,10 @@ std::vector<BridgeReply> BridgeHarness::admit(BridgeRequest request) {
   require(replies.size() <= 1, "at most one reply");
   require(right_key || replies.empty(), "a wrong invoke key gets no reply");
   for (const std::string& line : diagnostics_) {
-    require(key_may_show || line.find(kInvokeKey) == std::string::npos,
-            "the invoke key is never written out");
+    // Only a wrong key is ever shown; the right one is never written at all.
+    const std::string checked = right_key ? line : without_received_key(line, received_key);
+    require(checked.find(kInvokeKey) == std::string::npos,
+            "the invoke key is written out only inside the received key shown");
     for (char c : line) {
       const auto b = static_cast<unsigned char>(c);
       require(b >= 0x20 && b < 0x7f, "a diagnostic line is printable ASCII");
