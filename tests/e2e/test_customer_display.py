@@ -23,6 +23,8 @@ X_SERVER = XORG_DUMMY
 
 CUSTOMER_PROGRAM = "kavru-pos-e2e-customer"
 CUSTOMER_PAGE = "/customer/display.html"
+# Reports what it sees of its window from its first script to its load.
+LAYOUT_PAGE = "/customer/layout.html"
 HERE = os.path.dirname(os.path.abspath(__file__))
 POS_PAGE = os.path.join(HERE, "pages", "customer", "pos.html")
 CASHIER = ("DUMMY0", 1920, 1080)
@@ -207,6 +209,26 @@ class TwoMonitors(OnTwoMonitors, UnderAWindowManager, unittest.TestCase):
         self.assertNotIn("FOCUSED", window_states(window))
         keys = [b for b in till.server.drain_beacons() if b[0] == "customer-keydown"]
         self.assertEqual(keys, [])
+
+    def test_its_page_sees_its_monitor_from_its_first_script(self):
+        # A customer page lays itself out as it loads: from its first script
+        # on, its window is its monitor's size, and visible.
+        self.maxDiff = None
+        till = Till(self, env={"KAVRU_E2E_CUSTOMER_DISPLAY": LAYOUT_PAGE}).start(wait=False)
+        cases = [
+            ("present at the start", None),
+            ("plugged in while the program runs", ("DUMMY1", 1280, 1024)),
+        ]
+        for case, plugged in cases:
+            with self.subTest(case):
+                if plugged:
+                    self.display.unplug("DUMMY1")
+                    self.assertTrue(wait_for(lambda: not customer_windows()), customer_windows())
+                    self.display.plug(*plugged, right_of="DUMMY0")
+                _, width, height = plugged or SECOND
+                seen = till.server.wait_beacon("customer-layout", timeout=30)
+                expected = {"width": width, "height": height, "visibility": "visible"}
+                self.assertEqual(seen, {"start": expected, "ready": expected, "load": expected})
 
     def test_unplugged_and_plugged_in_again(self):
         till = self.start()

@@ -89,10 +89,15 @@ Result<void> CustomerWindow::build(WebKitWebView* main_view, const std::string& 
   add_offline_style(content_manager.get());
 
   attach_features(address);
-  webkit_web_view_load_uri(web_view_, address.c_str());
-  // The view is shown at its first commit (on_load_changed), not before.
+  // Shown, and so sized to the monitor and mapped, before its page starts:
+  // the page's first scripts see their window at its size and visible.
+  // Showing the toplevel allocates its child at the window's size and maps
+  // it there and then. The view is drawn only after its first commit
+  // (on_view_draw).
   place_on(monitor);
+  gtk_widget_show(GTK_WIDGET(web_view_));
   gtk_widget_show(GTK_WIDGET(window_));
+  webkit_web_view_load_uri(web_view_, address.c_str());
   return {};
 }
 
@@ -109,6 +114,7 @@ void CustomerWindow::attach_features(const std::string& address) {
   view_signals_.emplace(web_view_, this);
   window_signals_.emplace(window_, this);
   connect_signal<"load-changed", &CustomerWindow::on_load_changed>(web_view_, this);
+  connect_signal<"draw", &CustomerWindow::on_view_draw>(web_view_, this);
   connect_signal<"notify", &CustomerWindow::on_uri_changed>(web_view_, this, "uri");
   connect_signal<"print", &CustomerWindow::on_print_request, OnFailure::handled>(web_view_, this);
   connect_signal<"context-menu", &CustomerWindow::on_context_menu, OnFailure::handled>(web_view_,
@@ -161,16 +167,26 @@ bool CustomerWindow::covers(GdkMonitor* monitor) const {
   return monitor == monitor_ && gdk_rectangle_equal(&area, &area_);
 }
 
-// The view is drawn only once its first page has committed. The view joins
-// the main view's running web process, so its first draw makes the toolkit
-// thread wait for the web process's first paint, which a provisional page
-// does not give before the response's policy decision, which waits for that
-// thread: the whole program, the cashier's window too, stood still for the
-// half second after which the wait gives up, at every monitor plugged in.
 void CustomerWindow::on_load_changed(WebKitLoadEvent event) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   document_->committed();
-  gtk_widget_show(GTK_WIDGET(web_view_));  // nothing once it is shown
+  first_commit_ = Commit::done;
+}
+
+// The view is mapped and sized before its page starts, so that the page lays
+// itself out at the monitor's size and visible, but it is drawn only from its
+// first commit on; until then the window shows its own background. The view
+// joins the main view's running web process, and a draw of it waits for
+// that process's next frame: a provisional page gives none before the
+// response's policy decision, which waits for this very thread, so a draw
+// during the provisional load stood the whole program still, the cashier's
+// window too, for the half second after which the wait gives up, at every
+// monitor plugged in. Nor is it drawn at the commit itself: drawn then, it
+// waits the tenth of a second the committed page takes to its first frame.
+// WebKit asks for a draw once that frame has come, and that draw does not
+// wait.
+gboolean CustomerWindow::on_view_draw(cairo_t* /*cr*/) {
+  return first_commit_ == Commit::awaited ? TRUE : FALSE;
 }
 
 void CustomerWindow::on_uri_changed(GParamSpec* /*property*/) { document_->address_changed(); }

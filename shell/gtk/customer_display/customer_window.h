@@ -56,6 +56,7 @@ class CustomerWindow {
   WindowParts parts();
   void attach_features(const std::string& address);
   void on_load_changed(WebKitLoadEvent event);
+  gboolean on_view_draw(cairo_t* cr);
   void on_uri_changed(GParamSpec* property);
   gboolean on_print_request(WebKitPrintOperation* operation);
   gboolean on_context_menu(WebKitContextMenu* menu, GdkEvent* event, WebKitHitTestResult* hit);
@@ -69,6 +70,8 @@ class CustomerWindow {
   WebKitWebView* web_view_ = nullptr;  // owned by the window
   GdkMonitor* monitor_ = nullptr;
   GdkRectangle area_{};  // of the monitor when it was placed
+  enum class Commit { awaited, done };
+  Commit first_commit_ = Commit::awaited;  // of its first page; not drawn before
   WindowEvents events_;
   std::unique_ptr<ViewDocument> document_;
   std::unique_ptr<OfflineFallback> offline_fallback_;
