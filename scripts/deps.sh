@@ -6,7 +6,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 # The end-to-end tests also need dbus-daemon (a private session bus per
 # program start), openssl (a self-signed certificate), and a print server of
 # their own (cups: cupsd and its socket backend; cups-client: lpadmin, lpstat,
-# cupsdisable; cups-bsd: lpr's tools) whose output poppler-utils reads, and
+# cupsdisable; cups-bsd: lpr's tools; cups-ipp-utils: ipptool, which sets a
+# queue's state reasons) whose output poppler-utils reads, and
 # glib-compile-schemas (libglib2.0-bin: a settings schema folder without the
 # desktop's), python3-gi (a stand-in screensaver service on that bus) and
 # systemd (systemd-analyze checks the kiosk package's user unit, and a user
@@ -26,8 +27,8 @@ PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev li
   xauth xdotool x11-utils
   imagemagick python3 dbus-daemon dbus-x11 openssl desktop-file-utils appstream file dpkg-dev
   clang-14 libclang-rt-14-dev openbox python3-xdg xclip libglib2.0-bin python3-gi systemd
-  libcups2-dev cups cups-client cups-bsd poppler-utils libpoppler-glib-dev tesseract-ocr
-  libxss-dev libxext-dev x11-xserver-utils x11-xkb-utils libxtst6 xserver-xorg-core
+  libcups2-dev cups cups-client cups-bsd cups-ipp-utils poppler-utils libpoppler-glib-dev
+  tesseract-ocr libxss-dev libxext-dev x11-xserver-utils x11-xkb-utils libxtst6 xserver-xorg-core
   xserver-xorg-video-dummy gir1.2-gtk-3.0"
 # npm installs ESLint for scripts/lint-js.sh; a Node.js from elsewhere that
 # brings its own npm is kept.

@@ -12,9 +12,9 @@ import threading
 import unittest
 
 from escpos_image import decode
-from harness import App, PosServer, program_path
-from print_server import (STATUS_COVER_OPEN, STATUS_FINE, STATUS_PAPER_OUT, DevicePrinter,
-                          Printer, PrintServer)
+from harness import App, PosServer, program_path, wait_for
+from print_server import (REALTIME_PULSE_PIN2, STATUS_COVER_OPEN, STATUS_FINE, STATUS_PAPER_OUT,
+                          DevicePrinter, Printer, PrintServer)
 from test_print_dialog import print_dialogs
 
 MM = 72 / 25.4  # points per millimetre
@@ -253,19 +253,49 @@ class OneQueue(unittest.TestCase):
 
 
 class PrinterStatus(unittest.TestCase):
-    def assert_refused_before_sending(self, status, reason):
-        printer = socket_printer(self, status=status)
-        till = Till(self, printer.address(), page=receipt_page(3))
-        self.assertEqual(till.print_page(), "rejected: " + reason)
-        self.assertEqual(till.invoke("'plugin:receipt|open_drawer'"), ["error", reason])
-        self.assertEqual(printer.received, [])
-        self.assertEqual(printer.queried, 2)
+    def each_printer(self, answers, reasons):
+        """A socket printer and a device answering `answers`, and a raw
+        queue and a driver's queue of a print server reporting `reasons`:
+        each as its address, the print server, and what it has printed."""
+        printer = socket_printer(self, status=answers)
+        yield "socket", printer.address(), None, lambda: b"".join(printer.received)
+        device = DevicePrinter(status=answers)
+        self.addCleanup(device.close)
+        yield "device", device.path, None, device.data
+        cups = PrintServer().start()
+        self.addCleanup(cups.cleanup)
+        for driver in ["raw", "pdf"]:
+            behind = socket_printer(self)
+            cups.add_queue(driver, behind, driver=driver)
+            cups.set_reasons(driver, *reasons)
+            yield "queue " + driver, driver, cups, lambda behind=behind: b"".join(behind.received)
 
-    def test_paper_out_refuses_before_anything_is_sent(self):
-        self.assert_refused_before_sending(STATUS_PAPER_OUT, "the receipt printer is out of paper")
+    def assert_refused_and_the_drawer_opens(self, answers, reasons, refusal):
+        """No receipt goes to a printer stopped by its paper or its cover,
+        whichever way it is reached; its drawer still opens, by the pulse
+        it runs at once."""
+        for name, address, cups, printed in self.each_printer(answers, reasons):
+            with self.subTest(name):
+                till = Till(self, address, cups, page=receipt_page(3))
+                try:
+                    self.assertEqual(till.print_page(), "rejected: " + refusal)
+                    self.assertEqual(till.invoke("'plugin:receipt|open_drawer'"), ["ok", None])
+                    wait_for(lambda: len(printed()) >= len(REALTIME_PULSE_PIN2), timeout=30)
+                    self.assertEqual(printed(), REALTIME_PULSE_PIN2)
+                    if cups:
+                        self.assertEqual(len(cups.jobs(address)), 1)
+                finally:
+                    # The next till takes the same port.
+                    till.app.cleanup()
+                    till.server.stop()
 
-    def test_an_open_cover_refuses_before_anything_is_sent(self):
-        self.assert_refused_before_sending(STATUS_COVER_OPEN, "the receipt printer's cover is open")
+    def test_paper_out_refuses_a_receipt_and_the_drawer_still_opens(self):
+        self.assert_refused_and_the_drawer_opens(STATUS_PAPER_OUT, ["media-empty-error"],
+                                                 "the receipt printer is out of paper")
+
+    def test_an_open_cover_refuses_a_receipt_and_the_drawer_still_opens(self):
+        self.assert_refused_and_the_drawer_opens(STATUS_COVER_OPEN, ["cover-open-error"],
+                                                 "the receipt printer's cover is open")
 
     def test_the_status_command_names_each_part(self):
         device = DevicePrinter(status=b"\x16\x12\x1e")  # drawer open, paper near its end

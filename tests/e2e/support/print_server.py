@@ -12,6 +12,7 @@ queue is raw (no driver) or has a driver whose printer takes PDF as it is.
 pseudo-terminal in raw mode whose path the program opens, writes to and
 reads status answers from."""
 import os
+import termios
 import shutil
 import socket
 import subprocess
@@ -69,6 +70,27 @@ STATUS_PAPER_OUT = b"\x12\x32\x72"  # paper end stopped printing; sensor: paper 
 STATUS_PAPER_NEAR_END = b"\x12\x12\x1e"
 STATUS_COVER_OPEN = b"\x1a\x16\x12"  # offline, because the cover is open
 STATUS_DRAWER_OPEN = b"\x16\x12\x12"
+
+# The cash drawer's pulse on pin 2 and pin 5: ESC p, which a printer runs in
+# turn with what it prints, and DLE DC4's real-time pulse, which it runs at
+# once, even when stopped by its paper or its cover.
+PULSE_PIN2 = b"\x1bp\x00\x19\xfa"
+PULSE_PIN5 = b"\x1bp\x01\x19\xfa"
+REALTIME_PULSE_PIN2 = b"\x10\x14\x01\x00\x01"
+REALTIME_PULSE_PIN5 = b"\x10\x14\x01\x01\x01"
+
+# Sets a queue's printer-state-reasons, as a backend that noticed them would.
+SET_REASONS_TEST = """{
+  OPERATION CUPS-Add-Modify-Printer
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  GROUP printer-attributes-tag
+  ATTR keyword printer-state-reasons $reasons
+  STATUS successful-ok
+}
+"""
 
 # A driver for a printer that takes PDF itself: the queue has a model of its
 # own, so the program sends it documents, not ESC/POS.
@@ -200,6 +222,21 @@ class PrintServer:
     def disable(self, name):
         self._run("cupsdisable", name)
 
+    def set_reasons(self, name, *reasons):
+        """The queue's printer-state-reasons, such as "media-empty-error":
+        what its backend reports of the printer ("none" clears them)."""
+        test = os.path.join(self.dir, "set-reasons.test")
+        with open(test, "w") as f:
+            f.write(SET_REASONS_TEST)
+        # ipptool reaches a server on a Unix socket by the socket's path as
+        # the URI's host.
+        uri = "ipp://%s/printers/%s" % (self.socket_path.replace("/", "%2F"), name)
+        self._run("ipptool", "-d", "reasons=" + ",".join(reasons), uri, test)
+        shown = self._run("lpstat", "-l", "-p", name).stdout
+        for reason in reasons:
+            if reason != "none" and reason not in shown:
+                raise RuntimeError("the queue %s does not report %s: %s" % (name, reason, shown))
+
     def submit(self, name, data):
         """A job of another program, as `lp` sends it."""
         with tempfile.NamedTemporaryFile() as f:
@@ -221,13 +258,15 @@ class Printer:
     as some printers do; "silent" accepts and never reads (with a receive
     buffer as small as the system allows); "refuse" has nothing listening.
     With `status`, the printer answers the status queries a connection starts
-    with by those three bytes; without, it answers nothing. The queries are
-    never part of the bytes kept: `queried` counts the connections that sent
-    them."""
+    with by those three bytes; without, it answers nothing; `unanswered` is
+    how many connections' queries it leaves unanswered first, as a printer
+    too busy to answer in time. The queries are never part of the bytes
+    kept: `queried` counts the connections that sent them."""
 
-    def __init__(self, mode="keep", status=None):
+    def __init__(self, mode="keep", status=None, unanswered=0):
         self.mode = mode
         self.status = status
+        self.unanswered = unanswered
         self.received = []  # the bytes of each finished connection, in order
         self.connections = 0  # every connection accepted
         self.queried = 0
@@ -272,7 +311,8 @@ class Printer:
                 data = data[len(STATUS_QUERIES):]
                 with self._lock:
                     self.queried += 1
-                if self.status:
+                    answer = self.status and self.queried > self.unanswered
+                if answer:
                     conn.sendall(self.status)
         if self.mode == "linger":
             self._held.append(conn)
@@ -304,7 +344,9 @@ class Printer:
 class DevicePrinter:
     """A USB receipt printer's device file, stood in for by a pseudo-terminal
     in raw mode: `path` is what the program opens. It answers the status
-    queries with `status` (or not at all) and keeps every other byte."""
+    queries with `status` (or not at all) and keeps every other byte. As a
+    serial printer's port, its line settings are `line()` and `set_line()`
+    (termios attribute lists)."""
 
     def __init__(self, status=None):
         self.status = status
@@ -349,6 +391,12 @@ class DevicePrinter:
     def data(self):
         with self._lock:
             return self._data
+
+    def line(self):
+        return termios.tcgetattr(self._slave)
+
+    def set_line(self, attributes):
+        termios.tcsetattr(self._slave, termios.TCSANOW, attributes)
 
     def wait(self, predicate, timeout=30):
         """The bytes received, once `predicate(bytes)` holds for them."""
