@@ -1,11 +1,14 @@
 // The printer's status from arbitrary answer bytes and arbitrary CUPS
 // reasons: each field comes from the answer that reports it, the CUPS reading
-// never claims more than a queue can know, and a refusal follows the fields.
+// never claims more than a queue can know, a refusal follows the fields, and
+// whatever the state a print is refused exactly when the drawer's pulse
+// goes in real time, which it always does on the pin asked.
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "printing/printer_job.h"
 #include "printing/printer_status.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -40,6 +43,15 @@ void check_refusal(const PrinterStatus& status) {
     require(why == "the receipt printer's cover is open", "an open cover refuses");
   } else {
     require(!why, "nothing else refuses");
+  }
+  const auto printed = kavru::printing::bytes_for(kavru::printing::print_job("A"), status);
+  require(printed.ok() == !why, "a print goes exactly when nothing refuses it");
+  for (auto pin : {kavru::printing::DrawerPin::pin2, kavru::printing::DrawerPin::pin5}) {
+    const auto pulse = kavru::printing::bytes_for(kavru::printing::drawer_job(pin), status);
+    require(pulse.ok(), "the drawer opens whatever the state");
+    require(*pulse == (why ? kavru::printing::realtime_drawer_pulse(pin)
+                           : kavru::printing::drawer_pulse(pin)),
+            "in real time exactly when a print is refused");
   }
 }
 
