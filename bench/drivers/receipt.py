@@ -1,22 +1,36 @@
-"""Receipt printing, timed, for a typical 40-line receipt:
+"""Receipt printing, timed, for a typical 40-line receipt page:
 
 - raster path (a printer without a driver): from window.print() to the last
-  byte taken by a port-9100 printer, on 80 mm and 58 mm rolls, beside `lp`
-  of the same page's PDF through a raw queue to the same printer, and beside
-  the time a thermal printer itself takes to feed the strip (about 250 mm/s);
-- driver path (a CUPS queue with a driver): from window.print() to the job
-  accepted by the print server, beside `lp` of the same PDF;
+  byte taken by a port-9100 printer, on 80 mm and 58 mm rolls; beside it, in
+  the same program and alternated with it, the same receipt printed the way
+  printing libraries do it: copied into a hidden frame of the page's own
+  origin with document.write and printed by the frame's print(), which
+  returns at once, so it is timed from just before that call to the last
+  byte;
+- driver path (a CUPS queue whose driver passes PDF on to a socket printer):
+  from window.print() to the job accepted by the print server, and to the
+  last byte at the printer behind the queue;
+- Chromium's own silent printing of the same page to the same driver queue
+  (`--kiosk --kiosk-printing`, the queue made its default printer, the page
+  calling window.print()), from the call to the last byte at that printer;
+- `lp` of the program's PDF through the driver queue (to job accepted and to
+  the last byte) and through a raw queue, and the time a thermal printer
+  itself takes to feed the strip (about 250 mm/s);
 
-each with a session bus and without one (a till started outside a desktop
-session). Needs a build with the tests (the receipt test program) and a
-display:
+the program's rows each with a session bus and without one (a till started
+outside a desktop session). Needs a build with the tests (the receipt test
+program), a display and, for its row, Chromium:
 
-    xvfb-run -a python3 bench/drivers/receipt.py --build-dir build
+    xvfb-run -a python3 bench/drivers/receipt.py --build-dir build-bench
 
-Not a test: it prints the medians (and every run) and has no pass or fail."""
+Not a test: it prints the medians (and every run) and has no pass or fail.
+Every wait has a time-out and the whole run a limit (--time-limit), and the
+programs it starts end with it on every path."""
 import argparse
 import json
 import os
+import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -28,25 +42,149 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 E2E_DIR = os.path.join(HERE, "..", "..", "tests", "e2e")
 sys.path[0:0] = [E2E_DIR, os.path.join(E2E_DIR, "support")]
 
+import benchlib  # noqa: E402
 from escpos_image import decode  # noqa: E402
 from print_server import STATUS_FINE, Printer, PrintServer  # noqa: E402
 
 RECEIPT_LINES = 40
 THERMAL_MM_PER_S = 250
+MM = 72 / 25.4  # points per millimetre
+PRINT_WAIT_S = 60
 TIMED_PRINT = """const t = performance.now(); await window.print();
                  return performance.now() - t;"""
+# The receipt as a printing library copies it: the page's style sheets and
+# its body without scripts (the harness's remote control would run again in
+# the frame), written into a hidden frame of the same origin and printed by
+# the frame. `setup_ms` is the copy, so that the time can start at the call.
+FRAME_PRINT = """const t0 = performance.now();
+    const body = document.body.cloneNode(true);
+    body.querySelectorAll("script, iframe").forEach((e) => e.remove());
+    const styles = Array.from(document.querySelectorAll("style"), (s) => s.outerHTML).join("");
+    const frame = document.createElement("iframe");
+    frame.style.cssText = "position:absolute;width:0;height:0;border:0";
+    document.body.appendChild(frame);
+    frame.contentDocument.open();
+    frame.contentDocument.write('<!doctype html><html><head><meta charset="utf-8">' + styles +
+                                "</head><body>" + body.innerHTML + "</body></html>");
+    frame.contentDocument.close();
+    const t1 = performance.now();
+    frame.contentWindow.print();
+    const returned = performance.now() - t1;
+    frame.remove();
+    return {setup_ms: t1 - t0, returned_ms: returned};"""
+# Chromium's print() blocks the page until the job has gone to the print
+# system: how long is reported beside the row.
+PLAIN_PRINT = """const t = performance.now(); window.print();
+                 return performance.now() - t;"""
+# As the machine's closed network needs: nothing of Chromium's own reaches
+# out, so no connection is refused mid-run.
+CHROMIUM_FLAGS = ["--disable-gpu", "--disable-quic", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update",
+                  "--disable-sync"]
+DRIVER_QUEUE = "driver"
+
+
+class OutOfTime(Exception):
+    pass
 
 
 def start_app(harness, server, env, bus):
     if not bus:
         env = dict(env, **harness.NO_SESSION_BUS)
     app = harness.App(program=harness.program_path("kavru-pos-e2e-receipt"), env=env).start()
-    server.wait_beacon("loaded")
+    server.wait_beacon("loaded", timeout=60)
     return app
 
 
-def median_report(values):
-    return {"median_ms": round(statistics.median(values), 1), "runs_ms": [round(v, 1) for v in values]}
+def median_report(values, **extra):
+    return dict({"median_ms": round(statistics.median(values), 1),
+                 "runs_ms": [round(v, 1) for v in values]}, **extra)
+
+
+def since_ms(start):
+    return (time.monotonic() - start) * 1000
+
+
+def strip_mm(data):
+    return decode(data).height / 8
+
+
+def describe_pdf(facts, origin):
+    pages, width, height, text, _ = facts
+    said = "%d page%s of %.0f x %.0f mm" % (pages, "" if pages == 1 else "s", width / MM,
+                                           height / MM)
+    if origin in text:
+        said += ", with the browser's header and footer (date, title, address, page number)"
+    return said
+
+
+def chromium_argv(chromium, folder, address):
+    argv = [chromium, "--kiosk", "--kiosk-printing", "--user-data-dir=" + os.path.join(folder, "chromium"),
+            *CHROMIUM_FLAGS]
+    # Chromium will not start as root with its sandbox; no till runs as root.
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        argv.append("--no-sandbox")
+    return argv + [address]
+
+
+def windows_shown():
+    """The names of the display's mapped windows: a print dialog would be
+    among them."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                           capture_output=True, text=True, timeout=10).stdout.split()
+    names = []
+    for window in found:
+        name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True,
+                              text=True, timeout=10).stdout.strip()
+        names.append(name or "(unnamed)")
+    return names
+
+
+def what_chromium_did(run, cups, failure):
+    """Why there is no figure: the failure, the queue's jobs, the windows on
+    the display and what Chromium said about printing."""
+    said = [line for line in run.output().splitlines()
+            if any(word in line.lower() for word in ("print", "cups", "ppd", "dialog"))]
+    jobs = cups._run("lpstat", "-W", "all", "-o", DRIVER_QUEUE, check=False).stdout.strip()
+    return "%s; jobs on the queue: %s; windows shown: %s; Chromium said: %s" % (
+        failure, jobs or "none", ", ".join(windows_shown()) or "none",
+        " | ".join(said[-8:]) or "nothing about printing")
+
+
+def time_chromium(server, cups, printer, runs, pdf_facts):
+    """Chromium printing the page silently to the driver queue: the report
+    entry, with the runs or with what it did instead."""
+    name = "Chromium --kiosk-printing: window.print() to last byte at the printer behind the driver queue"
+    chromium = shutil.which("chromium")
+    if not chromium:
+        return name, {"outcome": "not measured: chromium is not installed"}
+    # The default printer as a till's shell would have it: LPDEST (and
+    # PRINTER) name the queue, on the bench's own print server.
+    env = dict(cups.env(), LPDEST=DRIVER_QUEUE, PRINTER=DRIVER_QUEUE)
+    address = server.origin + "/"
+    times, returned, facts = [], [], None
+    with benchlib.Launch(lambda folder: chromium_argv(chromium, folder, address), env) as run:
+        try:
+            server.wait_beacon("loaded", timeout=60)
+        except TimeoutError:
+            run.tree()
+            return name, {"outcome": "not measured: the page did not load in Chromium within 60 s (%s)"
+                          % run.output()[-500:]}
+        for _ in range(runs):
+            seen = len(printer.received)
+            start = time.monotonic()
+            try:
+                returned.append(server.eval(PLAIN_PRINT, timeout=PRINT_WAIT_S))
+                data = printer.wait(seen + 1, timeout=PRINT_WAIT_S)[-1]
+            except (TimeoutError, RuntimeError) as e:
+                run.tree()
+                return name, {"outcome": "not measured: " + what_chromium_did(run, cups, e)}
+            times.append(since_ms(start))
+            facts = facts or pdf_facts(data)
+        run.tree()
+    return name, median_report(times, detail="printed %s; print() blocked the page for %.0f ms "
+                               "(median)" % (describe_pdf(facts, server.origin),
+                                             statistics.median(returned)))
 
 
 def main():
@@ -54,78 +192,110 @@ def main():
     parser.add_argument("--build-dir", default="build")
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--output")
+    parser.add_argument("--time-limit", type=int, default=1200,
+                        help="seconds after which the run stops, cleaning up")
     args = parser.parse_args()
     os.environ["KAVRU_BUILD_DIR"] = os.path.abspath(args.build_dir)
     import harness  # noqa: E402  (reads KAVRU_BUILD_DIR)
     import test_receipt_print  # noqa: E402
 
+    def out_of_time(*_):
+        raise OutOfTime("the receipt bench ran past its %d s limit" % args.time_limit)
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, out_of_time)
+    signal.alarm(args.time_limit)
+
     cups = PrintServer().start()
     pdf_printer = Printer()
     raster_printer = Printer(status=STATUS_FINE)
     server = harness.PosServer().start()
-    runs = {}
-    strip_mm = {}
+    report = {}
+    strips = {}
     pdf = None
     try:
-        cups.add_queue("driver", pdf_printer, driver="pdf")
+        cups.add_queue(DRIVER_QUEUE, pdf_printer, driver="pdf")
         cups.add_queue("raw", raster_printer)
         server.route("/", test_receipt_print.receipt_page(RECEIPT_LINES))
         for bus in (True, False):
             bus_name = "session bus" if bus else "no session bus"
-            app = start_app(harness, server, dict(cups.env(), KAVRU_E2E_RECEIPT_PRINTER="driver"), bus)
+            app = start_app(harness, server, dict(cups.env(), KAVRU_E2E_RECEIPT_PRINTER=DRIVER_QUEUE),
+                            bus)
             try:
-                name = "driver path: window.print() to job accepted (%s)" % bus_name
-                runs[name] = []
+                accepted, at_printer = [], []
                 for _ in range(args.runs):
                     seen = len(pdf_printer.received)
-                    runs[name].append(server.eval(TIMED_PRINT, timeout=90, app=app))
-                    pdf = pdf_printer.wait(seen + 1, timeout=60)[-1]
+                    start = time.monotonic()
+                    accepted.append(server.eval(TIMED_PRINT, timeout=90, app=app))
+                    pdf = pdf_printer.wait(seen + 1, timeout=PRINT_WAIT_S)[-1]
+                    at_printer.append(since_ms(start))
             finally:
                 app.cleanup()
+            printed = "printed " + describe_pdf(test_receipt_print.pdf_facts(pdf), server.origin)
+            report["driver path: window.print() to job accepted (%s)" % bus_name] = \
+                median_report(accepted)
+            report["driver path: window.print() to last byte at the printer behind the queue (%s)"
+                   % bus_name] = median_report(at_printer, detail=printed)
             for width in (80, 58):
                 env = dict(cups.env(), KAVRU_E2E_RECEIPT_PRINTER=raster_printer.address(),
                            KAVRU_E2E_RECEIPT_WIDTH=str(width))
                 app = start_app(harness, server, env, bus)
                 try:
-                    name = "raster path %d mm: window.print() to last byte at printer (%s)" % (
-                        width, bus_name)
-                    runs[name] = []
+                    page, frame, frame_returned = [], [], []
                     for _ in range(args.runs):
                         seen = len(raster_printer.received)
                         start = time.monotonic()
                         server.eval(TIMED_PRINT, timeout=90, app=app)
-                        data = raster_printer.wait(seen + 1, timeout=60)[-1]
-                        runs[name].append((time.monotonic() - start) * 1000)
-                    strip_mm[width] = decode(data).height / 8
+                        data = raster_printer.wait(seen + 1, timeout=PRINT_WAIT_S)[-1]
+                        page.append(since_ms(start))
+                        strips[width] = strip_mm(data)
+                        start = time.monotonic()
+                        times = server.eval(FRAME_PRINT, timeout=90, app=app)
+                        data = raster_printer.wait(seen + 2, timeout=PRINT_WAIT_S)[-1]
+                        frame.append(since_ms(start) - times["setup_ms"])
+                        frame_returned.append(times["returned_ms"])
+                        frame_strip = strip_mm(data)
                 finally:
                     app.cleanup()
+                report["raster path %d mm: window.print() to last byte at printer (%s)" % (
+                    width, bus_name)] = median_report(page, detail="a strip of %.0f mm" % strips[width])
+                report["raster path %d mm: hidden frame's print() to last byte at printer (%s)" % (
+                    width, bus_name)] = median_report(
+                        frame, detail="a strip of %.0f mm; the frame's print() returned after %.1f ms "
+                        "(median)" % (frame_strip, statistics.median(frame_returned)))
+        name, entry = time_chromium(server, cups, pdf_printer, args.runs,
+                                    test_receipt_print.pdf_facts)
+        report[name] = entry
         with tempfile.NamedTemporaryFile(suffix=".pdf") as f:
             f.write(pdf)
             f.flush()
             lp_env = dict(os.environ, **cups.env())
-            accepted, at_printer = [], []
+            accepted, through_driver, through_raw = [], [], []
             for _ in range(args.runs):
                 seen = len(pdf_printer.received)
                 start = time.monotonic()
-                subprocess.run(["lp", "-d", "driver", f.name], check=True, env=lp_env,
-                               capture_output=True)
-                accepted.append((time.monotonic() - start) * 1000)
+                subprocess.run(["lp", "-d", DRIVER_QUEUE, f.name], check=True, env=lp_env,
+                               capture_output=True, timeout=PRINT_WAIT_S)
+                accepted.append(since_ms(start))
+                pdf_printer.wait(seen + 1, timeout=PRINT_WAIT_S)
+                through_driver.append(since_ms(start))
                 seen_raw = len(raster_printer.received)
                 start = time.monotonic()
                 subprocess.run(["lp", "-d", "raw", "-o", "raw", f.name], check=True, env=lp_env,
-                               capture_output=True)
-                raster_printer.wait(seen_raw + 1, timeout=60)
-                at_printer.append((time.monotonic() - start) * 1000)
-                pdf_printer.wait(seen + 1, timeout=60)
-            runs["lp of the same PDF to job accepted (driver queue)"] = accepted
-            runs["lp of the same PDF through a raw queue to last byte at printer"] = at_printer
+                               capture_output=True, timeout=PRINT_WAIT_S)
+                raster_printer.wait(seen_raw + 1, timeout=PRINT_WAIT_S)
+                through_raw.append(since_ms(start))
+            report["lp of the same PDF to job accepted (driver queue)"] = median_report(accepted)
+            report["lp of the same PDF through the driver queue to last byte at printer"] = \
+                median_report(through_driver)
+            report["lp of the same PDF through a raw queue to last byte at printer"] = \
+                median_report(through_raw)
     finally:
+        signal.alarm(0)
         server.stop()
         pdf_printer.close()
         raster_printer.close()
         cups.cleanup()
-    report = {name: median_report(values) for name, values in runs.items()}
-    for width, length in strip_mm.items():
+    for width, length in strips.items():
         report["thermal printer feeding the %d mm strip (%.0f mm at %d mm/s)" % (
             width, length, THERMAL_MM_PER_S)] = {"median_ms": round(length / THERMAL_MM_PER_S * 1000, 1)}
     text = json.dumps(report, indent=2)
