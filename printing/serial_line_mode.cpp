@@ -10,8 +10,8 @@ termios serial_line_mode(const termios& line) {
   // parity marks inserted, no eighth bit stripped, no CR or NL rewritten.
   // IXON and IXOFF stay: a status byte is never XON or XOFF (bit 0 of every
   // status byte is clear).
-  mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                         IMAXBEL);
+  mode.c_iflag &=
+      ~static_cast<tcflag_t>(BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IMAXBEL);
   // Nothing echoed back to the printer, no line editing, no signal keys.
   mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN |
                                          ECHOCTL | ECHOPRT | ECHOKE);

@@ -99,7 +99,7 @@ class ReceiptGroup final : public CommandGroup {
   // the journal keeps).
   std::function<void(Result<void>)> settle(Sent what, ReplySink reply) const {
     return [reply = std::move(reply), what,
-            printer = printing::describe(printer_)](Result<void> sent) {
+            printer = printing::describe(printer_)](const Result<void>& sent) {
       if (!sent) {
         journal::write(what == Sent::drawer_pulse
                            ? journal::drawer_failed(printer, sent.error().message)

@@ -26,14 +26,15 @@ Result<QueueInfo> queue_info(const std::string& queue);
 // The formats a job is sent in.
 enum class Format { raw, pdf };
 
-// Submits what printing::bytes_for gives for `job` in the state the server
+// Submits what printing::bytes_for gives for `printed` in the state the server
 // reports for the printer as one job of `queue`, after checking the queue
 // as queue_info does: no print goes to a printer the server reports out of
 // paper or with its cover open (the error is that reason), while the
 // drawer's pulse still does, in the real-time form. The job's id once the
 // server has accepted the whole document; a job it did not take whole is
 // cancelled.
-Result<int> submit_job(const std::string& queue, const printing::PrinterJob& job, Format format);
+Result<int> submit_job(const std::string& queue, const printing::PrinterJob& printed,
+                       Format format);
 
 // Submits `document` as a print job, as above.
 Result<int> submit_job(const std::string& queue, std::string_view document, Format format);

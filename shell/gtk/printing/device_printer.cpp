@@ -119,7 +119,8 @@ Result<void> drain(int fd, const std::string& path, Line line) {
     std::this_thread::sleep_for(kDrainPoll);
   }
   while (tcdrain(fd) != 0) {
-    if (errno != EINTR) return failure(path, "did not finish taking the data", std::strerror(errno));
+    if (errno != EINTR)
+      return failure(path, "did not finish taking the data", std::strerror(errno));
   }
   return {};
 }

@@ -211,15 +211,14 @@ void ReceiptSpooler::send_bytes(PrinterAddress address, std::string bytes,
 void ReceiptSpooler::open_drawer(PrinterAddress address, printing::DrawerPin pin,
                                  std::function<void(Result<void>)> done) {
   Printer& line = printer(address);
-  auto placed =
-      line.queue.enqueue([this, &line, pin, done](printing::PrintQueue::Finish finish) {
-        send(
-            line,
-            [address = line.address, pin](StatusCheck check) {
-              return send_job(address, printing::drawer_job(pin), check);
-            },
-            done, std::move(finish));
-      });
+  auto placed = line.queue.enqueue([&line, pin, done](printing::PrintQueue::Finish finish) {
+    send(
+        line,
+        [address = line.address, pin](StatusCheck check) {
+          return send_job(address, printing::drawer_job(pin), check);
+        },
+        done, std::move(finish));
+  });
   if (!placed) done(placed.error());
 }
 

@@ -56,8 +56,8 @@ class ReceiptSpooler {
   Printer& printer(const printing::PrinterAddress& address);
   void render(std::shared_ptr<PageJob> job, printing::PrintQueue::Finish finish);
   void send_page(std::shared_ptr<PageJob> job, printing::PrintQueue::Finish finish);
-  void send(Printer& line, std::function<Result<DirectSend>(StatusCheck)> work,
-            std::function<void(Result<void>)> done, printing::PrintQueue::Finish finish);
+  static void send(Printer& line, std::function<Result<DirectSend>(StatusCheck)> work,
+                   std::function<void(Result<void>)> done, printing::PrintQueue::Finish finish);
 
   std::map<std::string, std::unique_ptr<Printer>> printers_;
   // Renders run one at a time: the engine prints one document of a view at

@@ -55,8 +55,7 @@ TEST(SerialLineMode, KeepsTheShopsSpeedFramingAndFlowControl) {
       {"115200 8N1, both kinds and any key restarts", B115200, CS8 | CRTSCTS, IXON | IXANY},
       {"9600 7E1", B9600, CS7 | PARENB, INPCK},
       {"4800 7O2, modem lines ignored", B4800, CS7 | PARENB | PARODD | CSTOPB | CLOCAL, IXON},
-      {"57600 8N2, hang up on close, breaks ignored", B57600, CS8 | CSTOPB | HUPCL,
-       IGNBRK | IXOFF},
+      {"57600 8N2, hang up on close, breaks ignored", B57600, CS8 | CSTOPB | HUPCL, IGNBRK | IXOFF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
