@@ -16,6 +16,9 @@
 - `lp` of the program's PDF through the driver queue (to job accepted and to
   the last byte) and through a raw queue, and the time a thermal printer
   itself takes to feed the strip (about 250 mm/s);
+- the driver-queue rows twice: through the queue as the print server makes
+  it, whose backend first waits for the stand-in printer's SNMP answer that
+  never comes, and through a queue to the same printer without that query;
 
 the program's rows each with a session bus and without one (a till started
 outside a desktop session). Needs a build with the tests (the receipt test
@@ -82,10 +85,18 @@ CHROMIUM_FLAGS = ["--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update",
                   "--disable-sync"]
 DRIVER_QUEUE = "driver"
+# CUPS's socket backend first asks a printer with a driver for its supply
+# levels over SNMP, and the stand-in printer never answers: every job waits
+# for that query to time out (about 4 s) before it connects. A second queue
+# to the same printer without the query shows the rest of the path.
+NO_SNMP_QUEUE = "driver-snmp-off"
+QUEUES = ((DRIVER_QUEUE, "driver queue"),
+          (NO_SNMP_QUEUE, "driver queue without its SNMP query"))
 
 
-class OutOfTime(Exception):
-    pass
+class Stopped(Exception):
+    """The run's time limit passed, or it was told to stop: raised where the
+    run is, so that every program it started is ended on the way out."""
 
 
 def start_app(harness, server, env, bus):
@@ -113,14 +124,14 @@ def describe_pdf(facts, origin):
     pages, width, height, text, _ = facts
     said = "%d page%s of %.0f x %.0f mm" % (pages, "" if pages == 1 else "s", width / MM,
                                            height / MM)
-    if origin in text:
+    if origin.split("//", 1)[1] in text:  # the footer shows the address without its scheme
         said += ", with the browser's header and footer (date, title, address, page number)"
     return said
 
 
 def chromium_argv(chromium, folder, address):
-    argv = [chromium, "--kiosk", "--kiosk-printing", "--user-data-dir=" + os.path.join(folder, "chromium"),
-            *CHROMIUM_FLAGS]
+    argv = [chromium, "--kiosk", "--kiosk-printing",
+            "--user-data-dir=" + os.path.join(folder, "chromium"), *CHROMIUM_FLAGS]
     # Chromium will not start as root with its sandbox; no till runs as root.
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         argv.append("--no-sandbox")
@@ -141,26 +152,25 @@ def windows_shown():
 
 
 def what_chromium_did(run, cups, failure):
-    """Why there is no figure: the failure, the queue's jobs, the windows on
+    """Why there is no figure: the failure, the print server's jobs, the windows on
     the display and what Chromium said about printing."""
     said = [line for line in run.output().splitlines()
             if any(word in line.lower() for word in ("print", "cups", "ppd", "dialog"))]
-    jobs = cups._run("lpstat", "-W", "all", "-o", DRIVER_QUEUE, check=False).stdout.strip()
-    return "%s; jobs on the queue: %s; windows shown: %s; Chromium said: %s" % (
+    jobs = cups._run("lpstat", "-W", "all", "-o", check=False).stdout.strip()
+    return "%s; jobs on the print server: %s; windows shown: %s; Chromium said: %s" % (
         failure, jobs or "none", ", ".join(windows_shown()) or "none",
         " | ".join(said[-8:]) or "nothing about printing")
 
 
-def time_chromium(server, cups, printer, runs, pdf_facts):
-    """Chromium printing the page silently to the driver queue: the report
-    entry, with the runs or with what it did instead."""
-    name = "Chromium --kiosk-printing: window.print() to last byte at the printer behind the driver queue"
+def time_chromium(server, cups, printer, queue, runs, pdf_facts):
+    """Chromium printing the page silently to `queue`: the runs, or what it
+    did instead."""
     chromium = shutil.which("chromium")
     if not chromium:
-        return name, {"outcome": "not measured: chromium is not installed"}
+        return {"outcome": "not measured: chromium is not installed"}
     # The default printer as a till's shell would have it: LPDEST (and
     # PRINTER) name the queue, on the bench's own print server.
-    env = dict(cups.env(), LPDEST=DRIVER_QUEUE, PRINTER=DRIVER_QUEUE)
+    env = dict(cups.env(), LPDEST=queue, PRINTER=queue)
     address = server.origin + "/"
     times, returned, facts = [], [], None
     with benchlib.Launch(lambda folder: chromium_argv(chromium, folder, address), env) as run:
@@ -168,8 +178,8 @@ def time_chromium(server, cups, printer, runs, pdf_facts):
             server.wait_beacon("loaded", timeout=60)
         except TimeoutError:
             run.tree()
-            return name, {"outcome": "not measured: the page did not load in Chromium within 60 s (%s)"
-                          % run.output()[-500:]}
+            return {"outcome": "not measured: the page did not load in Chromium within 60 s (%s)"
+                    % run.output()[-500:]}
         for _ in range(runs):
             seen = len(printer.received)
             start = time.monotonic()
@@ -178,13 +188,49 @@ def time_chromium(server, cups, printer, runs, pdf_facts):
                 data = printer.wait(seen + 1, timeout=PRINT_WAIT_S)[-1]
             except (TimeoutError, RuntimeError) as e:
                 run.tree()
-                return name, {"outcome": "not measured: " + what_chromium_did(run, cups, e)}
+                return {"outcome": "not measured: " + what_chromium_did(run, cups, e)}
             times.append(since_ms(start))
             facts = facts or pdf_facts(data)
         run.tree()
-    return name, median_report(times, detail="printed %s; print() blocked the page for %.0f ms "
-                               "(median)" % (describe_pdf(facts, server.origin),
-                                             statistics.median(returned)))
+    return median_report(times, detail="printed %s; print() blocked the page for %.0f ms "
+                         "(median)" % (describe_pdf(facts, server.origin), statistics.median(returned)))
+
+
+def time_program_to_queue(harness, server, cups, printer, queue, bus, runs):
+    """The program printing the page to a driver's queue: window.print() to
+    the job accepted and to the last byte at the printer behind the queue,
+    and the last PDF printed."""
+    app = start_app(harness, server, dict(cups.env(), KAVRU_E2E_RECEIPT_PRINTER=queue), bus)
+    try:
+        accepted, at_printer = [], []
+        for _ in range(runs):
+            seen = len(printer.received)
+            start = time.monotonic()
+            accepted.append(server.eval(TIMED_PRINT, timeout=90, app=app))
+            pdf = printer.wait(seen + 1, timeout=PRINT_WAIT_S)[-1]
+            at_printer.append(since_ms(start))
+    finally:
+        app.cleanup()
+    return accepted, at_printer, pdf
+
+
+def time_lp(cups, printer, queue, pdf, runs, options=()):
+    """`lp` of `pdf` to `queue`: to the job accepted and to the last byte at
+    `printer`."""
+    with tempfile.NamedTemporaryFile(suffix=".pdf") as f:
+        f.write(pdf)
+        f.flush()
+        env = dict(os.environ, **cups.env())
+        accepted, at_printer = [], []
+        for _ in range(runs):
+            seen = len(printer.received)
+            start = time.monotonic()
+            subprocess.run(["lp", "-d", queue, *options, f.name], check=True, env=env,
+                           capture_output=True, timeout=PRINT_WAIT_S)
+            accepted.append(since_ms(start))
+            printer.wait(seen + 1, timeout=PRINT_WAIT_S)
+            at_printer.append(since_ms(start))
+    return accepted, at_printer
 
 
 def main():
@@ -199,10 +245,11 @@ def main():
     import harness  # noqa: E402  (reads KAVRU_BUILD_DIR)
     import test_receipt_print  # noqa: E402
 
-    def out_of_time(*_):
-        raise OutOfTime("the receipt bench ran past its %d s limit" % args.time_limit)
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.signal(signal.SIGTERM, out_of_time)
+    def stop(signum, _):
+        raise Stopped("the receipt bench ran past its %d s limit" % args.time_limit
+                      if signum == signal.SIGALRM else "the receipt bench was stopped")
+    signal.signal(signal.SIGALRM, stop)
+    signal.signal(signal.SIGTERM, stop)
     signal.alarm(args.time_limit)
 
     cups = PrintServer().start()
@@ -211,30 +258,23 @@ def main():
     server = harness.PosServer().start()
     report = {}
     strips = {}
-    pdf = None
     try:
         cups.add_queue(DRIVER_QUEUE, pdf_printer, driver="pdf")
+        cups.add_queue(NO_SNMP_QUEUE, pdf_printer, driver="pdf")
+        cups._run("lpadmin", "-p", NO_SNMP_QUEUE, "-v", pdf_printer.address() + "/?snmp=false")
         cups.add_queue("raw", raster_printer)
         server.route("/", test_receipt_print.receipt_page(RECEIPT_LINES))
         for bus in (True, False):
             bus_name = "session bus" if bus else "no session bus"
-            app = start_app(harness, server, dict(cups.env(), KAVRU_E2E_RECEIPT_PRINTER=DRIVER_QUEUE),
-                            bus)
-            try:
-                accepted, at_printer = [], []
-                for _ in range(args.runs):
-                    seen = len(pdf_printer.received)
-                    start = time.monotonic()
-                    accepted.append(server.eval(TIMED_PRINT, timeout=90, app=app))
-                    pdf = pdf_printer.wait(seen + 1, timeout=PRINT_WAIT_S)[-1]
-                    at_printer.append(since_ms(start))
-            finally:
-                app.cleanup()
-            printed = "printed " + describe_pdf(test_receipt_print.pdf_facts(pdf), server.origin)
-            report["driver path: window.print() to job accepted (%s)" % bus_name] = \
-                median_report(accepted)
-            report["driver path: window.print() to last byte at the printer behind the queue (%s)"
-                   % bus_name] = median_report(at_printer, detail=printed)
+            for queue, queue_name in QUEUES:
+                accepted, at_printer, pdf = time_program_to_queue(
+                    harness, server, cups, pdf_printer, queue, bus, args.runs)
+                printed = "printed " + describe_pdf(test_receipt_print.pdf_facts(pdf), server.origin)
+                if queue == DRIVER_QUEUE:
+                    report["driver path: window.print() to job accepted (%s)" % bus_name] = \
+                        median_report(accepted)
+                report["driver path: window.print() to last byte at the printer behind the %s (%s)"
+                       % (queue_name, bus_name)] = median_report(at_printer, detail=printed)
             for width in (80, 58):
                 env = dict(cups.env(), KAVRU_E2E_RECEIPT_PRINTER=raster_printer.address(),
                            KAVRU_E2E_RECEIPT_WIDTH=str(width))
@@ -262,33 +302,19 @@ def main():
                     width, bus_name)] = median_report(
                         frame, detail="a strip of %.0f mm; the frame's print() returned after %.1f ms "
                         "(median)" % (frame_strip, statistics.median(frame_returned)))
-        name, entry = time_chromium(server, cups, pdf_printer, args.runs,
-                                    test_receipt_print.pdf_facts)
-        report[name] = entry
-        with tempfile.NamedTemporaryFile(suffix=".pdf") as f:
-            f.write(pdf)
-            f.flush()
-            lp_env = dict(os.environ, **cups.env())
-            accepted, through_driver, through_raw = [], [], []
-            for _ in range(args.runs):
-                seen = len(pdf_printer.received)
-                start = time.monotonic()
-                subprocess.run(["lp", "-d", DRIVER_QUEUE, f.name], check=True, env=lp_env,
-                               capture_output=True, timeout=PRINT_WAIT_S)
-                accepted.append(since_ms(start))
-                pdf_printer.wait(seen + 1, timeout=PRINT_WAIT_S)
-                through_driver.append(since_ms(start))
-                seen_raw = len(raster_printer.received)
-                start = time.monotonic()
-                subprocess.run(["lp", "-d", "raw", "-o", "raw", f.name], check=True, env=lp_env,
-                               capture_output=True, timeout=PRINT_WAIT_S)
-                raster_printer.wait(seen_raw + 1, timeout=PRINT_WAIT_S)
-                through_raw.append(since_ms(start))
-            report["lp of the same PDF to job accepted (driver queue)"] = median_report(accepted)
-            report["lp of the same PDF through the driver queue to last byte at printer"] = \
-                median_report(through_driver)
-            report["lp of the same PDF through a raw queue to last byte at printer"] = \
-                median_report(through_raw)
+        for queue, queue_name in QUEUES:
+            report["Chromium --kiosk-printing: window.print() to last byte at the printer behind "
+                   "the %s" % queue_name] = time_chromium(server, cups, pdf_printer, queue, args.runs,
+                                                         test_receipt_print.pdf_facts)
+        for queue, queue_name in QUEUES:
+            accepted, at_printer = time_lp(cups, pdf_printer, queue, pdf, args.runs)
+            if queue == DRIVER_QUEUE:
+                report["lp of the same PDF to job accepted (driver queue)"] = median_report(accepted)
+            report["lp of the same PDF through the %s to last byte at printer" % queue_name] = \
+                median_report(at_printer)
+        _, at_printer = time_lp(cups, raster_printer, "raw", pdf, args.runs, options=["-o", "raw"])
+        report["lp of the same PDF through a raw queue to last byte at printer"] = \
+            median_report(at_printer)
     finally:
         signal.alarm(0)
         server.stop()
