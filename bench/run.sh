@@ -4,12 +4,14 @@
 # round trip in the real web view, the core in process, size, scanner bursts
 # and a shift soak, then the shift again side by side with the engine, and
 # what the customer display costs in memory and how soon it follows a monitor
-# plugged in or out. Not part of the tests; on a
-# quiet 2-core machine it takes about half an hour, and the side-by-side
-# shift (six shifts in a row) about 45 minutes more.
+# plugged in or out, and a receipt printed each way (the page, a hidden frame,
+# Chromium's kiosk printing, lp) to the last byte at a stand-in printer. Not
+# part of the tests; on a quiet 2-core machine it takes about half an hour,
+# and the side-by-side shift (six shifts in a row) about 45 minutes more.
 #   KAVRU_BENCH_BUILD_DIR (build-bench), KAVRU_BENCH_PORT (18805),
 #   KAVRU_BENCH_RUNS (9): start-up runs per command,
 #   KAVRU_BENCH_CUSTOMER_RUNS (5): customer display runs per command,
+#   KAVRU_BENCH_RECEIPT_RUNS (5): prints per way of printing a receipt,
 #   KAVRU_BENCH_SCAN_ROUNDS (3): scanner bursts per command and mode,
 #   KAVRU_BENCH_SOAK_SCANS (20000): scans of the shift soak,
 #   KAVRU_BENCH_SIDE_BY_SIDE (1): 0 leaves out the side-by-side shift.
@@ -24,11 +26,13 @@ SCAN_ROUNDS="${KAVRU_BENCH_SCAN_ROUNDS:-3}"
 SOAK_SCANS="${KAVRU_BENCH_SOAK_SCANS:-20000}"
 SIDE_BY_SIDE="${KAVRU_BENCH_SIDE_BY_SIDE:-1}"
 CUSTOMER_RUNS="${KAVRU_BENCH_CUSTOMER_RUNS:-5}"
+RECEIPT_RUNS="${KAVRU_BENCH_RECEIPT_RUNS:-5}"
 RESULTS="bench/results"
 
 scripts/deps.sh
 if ! command -v chromium >/dev/null 2>&1; then
-  # The peer. Without it the start-up table has no Chromium column.
+  # The peer. Without it the start-up table has no Chromium column, and the
+  # receipt table says Chromium was not measured.
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends chromium ||
     { $SUDO apt-get update -qq &&
       DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends chromium; } ||
@@ -70,14 +74,22 @@ in_display python3 bench/drivers/startup.py --build-dir "$BUILD" --port "$PORT" 
   --output "$RESULTS/startup.json"
 
 echo "bench: customer display memory ($CUSTOMER_RUNS runs per command) and plugging" >&2
-# The builds with and without a customer display are the end-to-end test
-# programs: the tests' targets in the same build folder, only those two built.
+# The builds with and without a customer display, and with a receipt printer,
+# are the end-to-end test programs: the tests' targets in the same build
+# folder, only those three built.
 # The driver starts its own X server (Xorg's dummy driver, for a second
 # monitor) and window manager; no Xvfb.
 cmake -S . -B "$BUILD" -DKAVRU_BUILD_TESTS=ON >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target kavru-pos-e2e-customer kavru-pos-e2e
+cmake --build "$BUILD" -j"$(nproc)" --target kavru-pos-e2e-customer kavru-pos-e2e \
+  kavru-pos-e2e-receipt
 dbus-run-session -- python3 bench/drivers/customer_display.py --build-dir "$BUILD" --port "$PORT" \
   --runs "$CUSTOMER_RUNS" --output "$RESULTS/customer-display.json"
+
+echo "bench: receipt printing ($RECEIPT_RUNS prints per way)" >&2
+# Its own print server and stand-in printers; Chromium prints on the same
+# display.
+in_display python3 bench/drivers/receipt.py --build-dir "$BUILD" --runs "$RECEIPT_RUNS" \
+  --output "$RESULTS/receipt.json"
 
 echo "bench: scanner bursts ($SCAN_ROUNDS per command and mode)" >&2
 in_display python3 bench/drivers/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds "$SCAN_ROUNDS" \

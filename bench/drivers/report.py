@@ -544,6 +544,32 @@ def customer_display_section(data):
     return out
 
 
+def receipt_section(data):
+    """receipt.json: a 40-line receipt page printed each way, to the last byte
+    at a loopback stand-in printer (or to the job accepted)."""
+    out = ["## 8. Receipt printing", "",
+           "The same 40-line receipt page each way, every row its median over the runs (ms). "
+           "The clock starts on the bench's side just before it hands the page its script (for "
+           "the hidden frame, just before the frame's print() call, the copy into the frame "
+           "left out) and stops when the stand-in printer has taken the last byte, or, for "
+           "\"job accepted\", when the page's print() promise settles. The driver queue's "
+           "\"printer\" takes PDF; a raw queue and a port-9100 printer take the program's "
+           "ESC/POS raster. Chromium is `chromium --kiosk --kiosk-printing`, the driver queue "
+           "its default printer (LPDEST), on the same print server, display and page.", ""]
+    rows = []
+    for name, entry in data.items():
+        runs = ", ".join("%.0f" % v for v in entry.get("runs_ms", []))
+        median = "%.1f" % entry["median_ms"] if "median_ms" in entry else "–"
+        rows.append([name, median, runs or "–", entry.get("detail") or entry.get("outcome", "")])
+    out.append(table(["Path", "Median (ms)", "Runs (ms)", "Printed, or what happened"], rows))
+    out += ["", "The driver queue's backend asks the printer for its supply levels over SNMP "
+            "before it connects, and the stand-in never answers: every job through that queue "
+            "waits about 4 s for the query to time out, whoever sent it (`lp` too). The rows "
+            "through the same queue without the query (`?snmp=false` on its device address) "
+            "show the rest of the path."]
+    return out
+
+
 def record(folder, moment):
     """run.json: the machine, and its load average when the run begins and ends
     (a busy machine makes absolute times noisy; the ratios are side by side)."""
@@ -587,6 +613,7 @@ def main():
     soak = load(args.results, "soak.json")
     soak_engine = load(args.results, "soak-engine.json")
     customer_display = load(args.results, "customer-display.json")
+    receipt = load(args.results, "receipt.json")
     soak_repeats = (("The first run", load(args.results, "soak-engine-first.json")),
                     ("The bridge's share, again", load(args.results, "soak-engine-bridge.json")))
     for data, section in ((startup, startup_section), (bridge, bridge_section),
@@ -594,7 +621,8 @@ def main():
                           (scanner, scanner_section), (scanner_input, scanner_input_section),
                           (soak, soak_section),
                           (soak_engine, lambda data: soak_engine_section(data, soak_repeats)),
-                          (customer_display, customer_display_section)):
+                          (customer_display, customer_display_section),
+                          (receipt, receipt_section)):
         if data is not None:
             out += section(data) + [""]
     if args.notes and os.path.exists(args.notes):
