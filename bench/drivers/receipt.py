@@ -300,8 +300,9 @@ def main():
                     width, bus_name)] = median_report(page, detail="a strip of %.0f mm" % strips[width])
                 report["raster path %d mm: hidden frame's print() to last byte at printer (%s)" % (
                     width, bus_name)] = median_report(
-                        frame, detail="a strip of %.0f mm; the frame's print() returned after %.1f ms "
-                        "(median)" % (frame_strip, statistics.median(frame_returned)))
+                        frame, detail="a strip of %.0f mm; the frame's print() returned at once "
+                        "(median %.0f ms, by the page's clock of whole milliseconds)" % (
+                            frame_strip, statistics.median(frame_returned)))
         for queue, queue_name in QUEUES:
             report["Chromium --kiosk-printing: window.print() to last byte at the printer behind "
                    "the %s" % queue_name] = time_chromium(server, cups, pdf_printer, queue, args.runs,
