@@ -7,6 +7,8 @@
 #include "bridge/groups/window_groups.h"
 #include "common/constant_time.h"
 #include "bridge/frame_print.h"
+#include "bridge/groups/printer_group.h"
+#include "bridge/groups/receipt_group.h"
 #include "page_scripts/bridge_names.h"
 #include "page_scripts/page_scripts.h"
 #include "url/origin.h"
@@ -48,15 +50,18 @@ nlohmann::json body_for_report(const BridgeBody& body) {
 }  // namespace
 
 Result<std::unique_ptr<ShellBridge>> ShellBridge::create(BridgeSettings settings,
-                                                         WindowHost& host) {
-  std::unique_ptr<ShellBridge> bridge(new ShellBridge(std::move(settings), host));
+                                                         WindowHost& host,
+                                                         printing::PrinterPort& printers) {
+  std::unique_ptr<ShellBridge> bridge(new ShellBridge(std::move(settings), host, printers));
   if (auto registered = bridge->register_command_groups(); !registered) return registered.error();
   return bridge;
 }
 
-ShellBridge::ShellBridge(BridgeSettings settings, WindowHost& host)
+ShellBridge::ShellBridge(BridgeSettings settings, WindowHost& host,
+                         printing::PrinterPort& printers)
     : settings_(std::move(settings)),
       host_(host),
+      printers_(printers),
       origins_(local_origin_policy(&custom_schemes_)),
       capabilities_{{}, settings_.capabilities},
       admission_{settings_.invoke_key, origins_, capabilities_, groups_, write_stderr_line} {}
@@ -81,21 +86,19 @@ Result<void> ShellBridge::register_command_groups() {
   PageScriptRunner run = [this](std::string_view label, std::string script) {
     host_.run_script(label, std::move(script));
   };
-  const ReceiptPrinterConfig& receipt = settings_.config->receipt_printer;
-  std::optional<printing::PrinterAddress> printer;
-  if (!receipt.address.empty()) {
-    auto parsed = printing::parse_printer_address(receipt.address);
-    if (!parsed) return Error{"the receipt printer: " + parsed.error().message};
-    printer = std::move(*parsed);
-  }
+  auto printers = shop_printers(*settings_.config);
+  if (!printers) return printers.error();
+  const bool has_printers = !printers->empty();
+  auto shop = std::make_shared<ShopPrinters>(printers_, std::move(*printers));
+  const printing::PrinterTarget* receipt = shop->find(kReceiptPrinter);
+  prints_silently_ = receipt != nullptr;
   // Groups without commands are registered too: see make_group_without_commands.
   std::unique_ptr<CommandGroup> in_order[] = {
       make_group_without_commands("path", path_group_script()),
       make_event_group(listeners_, std::move(run)),
       make_window_group(host_),
-      make_webview_group(
-          host_, printer ? std::optional<SilentPrint>(SilentPrint{*printer, receipt.width_mm})
-                         : std::nullopt),
+      make_webview_group(host_, receipt ? std::optional<SilentPrint>(SilentPrint{shop, receipt})
+                                        : std::nullopt),
       make_group_without_commands("app"),
       make_group_without_commands("resources"),
       make_group_without_commands("image"),
@@ -105,9 +108,13 @@ Result<void> ShellBridge::register_command_groups() {
   for (auto& group : in_order) {
     if (auto added = groups_.add(std::move(group)); !added) return added;
   }
-  // Only a build with a receipt printer has the receipt group.
-  if (printer) {
-    if (auto added = groups_.add(make_receipt_group(host_, *printer)); !added) return added;
+  // Only a build with printers has the printer group, and one with a
+  // receipt printer the receipt group.
+  if (has_printers) {
+    if (auto added = groups_.add(make_printer_group(shop)); !added) return added;
+  }
+  if (receipt) {
+    if (auto added = groups_.add(make_receipt_group(shop)); !added) return added;
   }
   return groups_.initialise_all(settings_.config->command_group_settings);
 }
@@ -145,7 +152,7 @@ void ShellBridge::receive_channel_message(std::string_view label, std::string_vi
 }
 
 std::optional<ShellBridge::FramePrintScripts> ShellBridge::frame_print_scripts() const {
-  if (settings_.config->receipt_printer.address.empty()) return std::nullopt;
+  if (!prints_silently_) return std::nullopt;
   return FramePrintScripts{std::string(frame_print_script()), frame_print_relay_script()};
 }
 

@@ -22,6 +22,7 @@
 #include "bridge/resend_guard.h"
 #include "bridge/test_observer.h"
 #include "bridge/window_host.h"
+#include "printing/printer_port.h"
 #include "common/result.h"
 #include "common/scheme_response.h"
 #include "config/app_config.h"
@@ -43,9 +44,10 @@ struct BridgeSettings {
 class ShellBridge {
  public:
   // Registers the built-in command groups in their order and initialises
-  // each with its settings. The error ends the shell build. `host` outlives
-  // the bridge.
-  static Result<std::unique_ptr<ShellBridge>> create(BridgeSettings settings, WindowHost& host);
+  // each with its settings. The error ends the shell build. `host` and
+  // `printers` outlive the bridge.
+  static Result<std::unique_ptr<ShellBridge>> create(BridgeSettings settings, WindowHost& host,
+                                                     printing::PrinterPort& printers);
   ShellBridge(const ShellBridge&) = delete;
   ShellBridge& operator=(const ShellBridge&) = delete;
 
@@ -90,7 +92,7 @@ class ShellBridge {
                           const nlohmann::json& payload);
 
  private:
-  ShellBridge(BridgeSettings settings, WindowHost& host);
+  ShellBridge(BridgeSettings settings, WindowHost& host, printing::PrinterPort& printers);
   Result<void> register_command_groups();
   // Admission of one parsed invocation from the web view `label`.
   void admit(std::string_view label, BridgeRequest request, ReplySink reply);
@@ -101,6 +103,9 @@ class ShellBridge {
 
   BridgeSettings settings_;
   WindowHost& host_;
+  printing::PrinterPort& printers_;
+  // Whether print() prints on a receipt printer, frames' print() too.
+  bool prints_silently_ = false;
   CustomSchemeRegistry custom_schemes_;
   OriginPolicy origins_;
   GuardedCapabilityTable capabilities_;

@@ -7,22 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/result.h"
-#include "printing/escpos.h"
-#include "printing/printer_address.h"
-#include "printing/printer_status.h"
 
 namespace kavru {
 
 enum class DragStart { started, no_pointer };
 enum class PrintEnd { closed, webview_gone, failed };
-
-// A document as the page had it when it asked to print: its HTML and the
-// address its relative URLs resolve against.
-struct PageCopy {
-  std::string html;
-  std::string base;
-};
 
 class WindowHost {
  public:
@@ -46,37 +35,6 @@ class WindowHost {
   // inside this call (the dialog runs a loop of its own), and calls `done`
   // once, when it has closed, the view went first, or the dialog failed.
   virtual void print(std::string label, std::function<void(PrintEnd)> done) = 0;
-  // Prints `copy`, a document of the web view `label`'s page, with no
-  // dialog, to the receipt printer on one strip as wide as the roll: laid out
-  // again off screen at the roll's width with the page's print rules and
-  // the page's website data, then through the queue's driver, or as ESC/POS
-  // raster for a printer without one. The page may have moved on meanwhile:
-  // the copy is what was asked for. `done` is called once, from the event
-  // loop: with nothing once the job reached the printer (or its print
-  // server), else with the reason the page is told. Jobs leave for the
-  // printer in the order asked.
-  virtual void print_receipt(std::string label, PageCopy copy, printing::PrinterAddress printer,
-                             int width_mm, std::function<void(Result<void>)> done) = 0;
-
-  // Not tied to a window: sends `bytes` as they are to the receipt printer,
-  // as a raw job of its CUPS queue, over its socket or to its device, off
-  // the main thread, after the prints and sends asked for before it. `done`
-  // is called once, from the event loop, as above. Nothing is resent.
-  virtual void send_to_printer(printing::PrinterAddress printer, std::string bytes,
-                               std::function<void(Result<void>)> done) = 0;
-
-  // Not tied to a window either: opens the cash drawer on `pin`, in turn
-  // with the jobs, whatever the paper (a print is refused by a printer out
-  // of paper or with its cover open; the drawer still opens: the bytes are
-  // printing::bytes_for's). `done` as above.
-  virtual void open_drawer(printing::PrinterAddress printer, printing::DrawerPin pin,
-                           std::function<void(Result<void>)> done) = 0;
-
-  // The receipt printer's state, as it or its print server reports it, in
-  // turn with the jobs. A printer that does not answer is unknown, not an
-  // error; the error says why the printer could not be asked at all.
-  virtual void printer_status(printing::PrinterAddress printer,
-                              std::function<void(Result<printing::PrinterStatus>)> done) = 0;
 };
 
 }  // namespace kavru

@@ -11,6 +11,7 @@ AppConfig make_app_config(std::string pos_url, KioskMode kiosk) {
   config.identity = {"Kavru POS", kVersionText, "ve.dudoreri.viveviz"};
   config.pos_url = std::move(pos_url);
   config.receipt_printer = compiled_receipt_printer();
+  config.shop_settings = std::string(compiled_shop_settings());
   config.customer_display = compiled_customer_display();
 
   WindowConfig main;

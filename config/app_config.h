@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/window_config.h"
@@ -66,6 +67,9 @@ struct AppConfig {
   Identity identity;
   std::string pos_url;  // the POS web application's address
   ReceiptPrinterConfig receipt_printer;
+  // The text of the shop settings file the build names (its printers by
+  // role), checked when the build was configured; empty without one.
+  std::string shop_settings;
   CustomerDisplayConfig customer_display;
 
   std::vector<WindowConfig> windows;
@@ -90,6 +94,7 @@ const char* compiled_pos_url();
 
 // The KAVRU_RECEIPT_PRINTER and KAVRU_RECEIPT_WIDTH_MM build settings.
 ReceiptPrinterConfig compiled_receipt_printer();
+std::string_view compiled_shop_settings();
 
 // The KAVRU_CUSTOMER_DISPLAY build setting.
 CustomerDisplayConfig compiled_customer_display();

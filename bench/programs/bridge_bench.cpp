@@ -28,7 +28,7 @@ struct Bridge {
     host.open("main");
     auto made = ShellBridge::create(
         {kKey, "", std::make_shared<const AppConfig>(app_config()), build_capability_table(), {}},
-        host);
+        host, host);
     if (!made) std::abort();
     shell = std::move(*made);
   }

@@ -1,12 +1,12 @@
 #include "bridge/groups/receipt_group.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "bridge/refusal.h"
 #include "common/journal.h"
-#include "printing/drawer_limit.h"
-#include "printing/escpos.h"
+#include "shop/shop_settings.h"
 #include "url/origin.h"
 #include "url/pattern/pattern.h"
 
@@ -17,101 +17,30 @@ namespace {
 // The main window and its web view carry this label.
 constexpr std::string_view kMainLabel = "main";
 
-BridgeReply failure(const std::string& text) { return BridgeReply::fail(text); }
-
-// The bytes of print_raw: raw bytes as the endpoint carries a Uint8Array, or
-// an array of byte values as the message channel does.
-Result<std::string> raw_bytes(const BridgeBody& body) {
-  if (const auto* raw = std::get_if<RawBytes>(&body)) return raw->bytes;
-  const auto& json = std::get<nlohmann::json>(body);
-  if (!json.is_array()) return Error{"the bytes are a Uint8Array"};
-  std::string bytes;
-  // One byte past the limit is enough for the size check to refuse it.
-  for (const auto& value : json) {
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) {
-      return Error{"the bytes are a Uint8Array"};
-    }
-    bytes.push_back(static_cast<char>(value.get<std::uint64_t>()));
-    if (bytes.size() > printing::kRawJobLimit) break;
-  }
-  return bytes;
-}
-
-// open_drawer takes {pin: 2} or {pin: 5}; no pin is pin 2.
-Result<printing::DrawerPin> pin_argument(const BridgeBody& body) {
-  const auto* json = std::get_if<nlohmann::json>(&body);
-  if (!json || !json->is_object()) return Error{"the arguments are an object"};
-  auto pin = json->find("pin");
-  if (pin == json->end()) return printing::DrawerPin::pin2;
-  if (!pin->is_number_integer()) return Error{"the drawer pin is 2 or 5"};
-  return printing::drawer_pin(pin->get<long long>());
-}
-
 class ReceiptGroup final : public CommandGroup {
  public:
-  ReceiptGroup(WindowHost& host, printing::PrinterAddress printer)
-      : host_(host), printer_(std::move(printer)) {}
+  ReceiptGroup(std::shared_ptr<ShopPrinters> printers, const printing::PrinterTarget& receipt)
+      : printers_(std::move(printers)), receipt_(receipt) {}
   std::string_view name() const override { return kReceiptGroup; }
 
   Handled handle(Invocation& invocation, ReplySink& reply) override {
     const std::string& command = invocation.command_name;
+    const BridgeBody& body = invocation.request.body;
     if (command == "print_raw") {
-      auto bytes = raw_bytes(invocation.request.body);
-      if (!bytes) {
-        reply(refuse(Refusal::invalid_args, command, bytes.error().message));
-      } else if (auto fits = printing::check_raw_job(*bytes); !fits) {
-        reply(failure(fits.error().message));
-      } else {
-        send(std::move(*bytes), Sent::raw_print, std::move(reply));
-      }
-      return Handled::yes;
+      printers_->print_raw(receipt_, command, raw_bytes_argument(body), std::move(reply));
+    } else if (command == "status") {
+      printers_->status(receipt_, std::move(reply));
+    } else if (command == "open_drawer") {
+      printers_->open_drawer(receipt_, command, pin_argument(body), std::move(reply));
+    } else {
+      return Handled::not_a_command;
     }
-    if (command == "status") {
-      host_.printer_status(printer_,
-                           [reply = std::move(reply)](Result<printing::PrinterStatus> status) {
-                             reply(status ? BridgeReply::ok_json(status_json(*status).dump())
-                                          : failure(status.error().message));
-                           });
-      return Handled::yes;
-    }
-    if (command == "open_drawer") {
-      auto pin = pin_argument(invocation.request.body);
-      if (!pin) {
-        reply(refuse(Refusal::invalid_args, command, pin.error().message));
-      } else if (!drawer_limit_.try_open(printing::DrawerLimit::Clock::now())) {
-        reply(failure(printing::kDrawerTooSoon));
-      } else {
-        host_.open_drawer(printer_, *pin, settle(Sent::drawer_pulse, std::move(reply)));
-      }
-      return Handled::yes;
-    }
-    return Handled::not_a_command;
+    return Handled::yes;
   }
 
  private:
-  enum class Sent { raw_print, drawer_pulse };
-
-  void send(std::string bytes, Sent what, ReplySink reply) {
-    host_.send_to_printer(printer_, std::move(bytes), settle(what, std::move(reply)));
-  }
-
-  // What settles the page's promise once the job has gone, or failed (which
-  // the journal keeps).
-  std::function<void(Result<void>)> settle(Sent what, ReplySink reply) const {
-    return [reply = std::move(reply), what,
-            printer = printing::describe(printer_)](const Result<void>& sent) {
-      if (!sent) {
-        journal::write(what == Sent::drawer_pulse
-                           ? journal::drawer_failed(printer, sent.error().message)
-                           : journal::print_failed("raw", printer, sent.error().message));
-      }
-      reply(sent ? BridgeReply::ok_json("null") : failure(sent.error().message));
-    };
-  }
-
-  WindowHost& host_;
-  printing::PrinterAddress printer_;
-  printing::DrawerLimit drawer_limit_;
+  std::shared_ptr<ShopPrinters> printers_;
+  const printing::PrinterTarget& receipt_;  // one of printers_
 };
 
 Result<std::vector<CommandGrant>> pos_main_view_grants(const std::string& pos_url) {
@@ -139,22 +68,36 @@ nlohmann::json status_json(const printing::PrinterStatus& status) {
           {"drawer", printing::to_string(status.drawer)}};
 }
 
-std::unique_ptr<CommandGroup> make_receipt_group(WindowHost& host,
-                                                 printing::PrinterAddress printer) {
-  return std::make_unique<ReceiptGroup>(host, std::move(printer));
+std::unique_ptr<CommandGroup> make_receipt_group(std::shared_ptr<ShopPrinters> printers) {
+  const printing::PrinterTarget* receipt = printers->find(kReceiptPrinter);
+  if (!receipt) return nullptr;
+  return std::make_unique<ReceiptGroup>(std::move(printers), *receipt);
+}
+
+Result<std::vector<printing::PrinterTarget>> shop_printers(const AppConfig& config) {
+  auto settings = shop::parse_shop_settings(config.shop_settings);
+  if (!settings) return Error{"the shop settings: " + settings.error().message};
+  auto joined = shop::with_receipt_printer(std::move(*settings), config.receipt_printer.address,
+                                           config.receipt_printer.width_mm);
+  if (!joined) return joined.error();
+  return std::move(joined->printers);
 }
 
 Result<void> add_receipt_grants(CapabilityTable& table, const AppConfig& config) {
-  if (config.receipt_printer.address.empty()) return {};
-  auto printer = printing::parse_printer_address(config.receipt_printer.address);
-  if (!printer) return Error{"the receipt printer: " + printer.error().message};
+  auto printers = shop_printers(config);
+  if (!printers) return printers.error();
+  if (printers->empty()) return {};
   auto grants = pos_main_view_grants(config.pos_url);
   if (!grants) return grants.error();
+  for (std::string_view command : kPrinterCommands) table.allowed[std::string(command)] = *grants;
+  const bool has_receipt = std::any_of(printers->begin(), printers->end(),
+                                       [](const auto& p) { return p.name == kReceiptPrinter; });
+  if (!has_receipt) return {};
   table.allowed[std::string(kPrintRawCommand)] = *grants;
   table.allowed[std::string(kOpenDrawerCommand)] = *grants;
   table.allowed[std::string(kStatusCommand)] = *grants;
   // Every kind of printer prints pages: a queue with a driver gets the
-  // document, any other printer ESC/POS raster.
+  // document, any other printer ESC/POS raster or a ZPL label.
   table.allowed[std::string(kPrintCommand)] = *grants;
   return {};
 }

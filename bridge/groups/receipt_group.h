@@ -4,14 +4,15 @@
 // whose grants (below) admit it, and the print command, for the POS
 // application's own pages in the main web view.
 #include <memory>
+#include <vector>
 
 #include "bridge/groups/command_groups.h"
-#include "bridge/window_host.h"
+#include "bridge/groups/shop_printers.h"
 #include "common/result.h"
 #include "config/app_config.h"
 #include "config/capability_table.h"
-#include "printing/printer_address.h"
 #include "printing/printer_status.h"
+#include "shop/shop_settings.h"
 
 namespace kavru {
 
@@ -21,16 +22,31 @@ inline constexpr std::string_view kOpenDrawerCommand = "plugin:receipt|open_draw
 inline constexpr std::string_view kStatusCommand = "plugin:receipt|status";
 inline constexpr std::string_view kPrintCommand = "plugin:webview|print";
 
-std::unique_ptr<CommandGroup> make_receipt_group(WindowHost& host,
-                                                 printing::PrinterAddress printer);
+// The printer window.print() and the receipt commands print on.
+inline constexpr std::string_view kReceiptPrinter = shop::kReceiptRole;
+
+// The commands of the printer group, on any printer by its name.
+inline constexpr std::string_view kPrinterCommands[] = {
+    "plugin:printer|print_html", "plugin:printer|print_raw", "plugin:printer|status",
+    "plugin:printer|open_drawer", "plugin:printer|list"};
+
+// The group of the receipt printer's commands; none when the shop has no
+// receipt printer.
+std::unique_ptr<CommandGroup> make_receipt_group(std::shared_ptr<ShopPrinters> printers);
+
+// The build's printers: those of its shop settings, with the receipt printer
+// of its own setting as "receipt"; the error names what is wrong.
+Result<std::vector<printing::PrinterTarget>> shop_printers(const AppConfig& config);
 
 // What the status command answers: {"online", "paper", "cover", "drawer"},
 // each a word ("unknown" where the printer did not say).
 nlohmann::json status_json(const printing::PrinterStatus& status);
 
-// Grants the receipt commands and the print command to the pages of the POS
-// application's origin in the main window's web view. Grants nothing in a build without a receipt
-// printer; the error when the printer address or the POS address cannot be used.
+// Grants the printer group's commands to the pages of the POS application's
+// origin in the main window's web view when the build has printers, and the
+// receipt commands and the print command too when one is the receipt
+// printer. Grants nothing in a build without printers; the error when the
+// printers or the POS address cannot be used.
 Result<void> add_receipt_grants(CapabilityTable& table, const AppConfig& config);
 
 }  // namespace kavru

@@ -1,7 +1,6 @@
 #include "bridge/groups/window_groups.h"
 
 #include "bridge/refusal.h"
-#include "common/journal.h"
 #include "page_scripts/page_scripts.h"
 #include "printing/printer_address.h"
 #include "url/origin.h"
@@ -17,7 +16,7 @@ BridgeReply window_gone() { return refuse(Refusal::window_not_found); }
 
 // The copy print() made of its document: {html, base}. A base that is no
 // web address (a copy of a frame without one) gives way to the page's own.
-Result<PageCopy> page_copy(const Invocation& invocation) {
+Result<printing::PageCopy> page_copy(const Invocation& invocation) {
   const auto* args = std::get_if<nlohmann::json>(&invocation.request.body);
   auto field = [&](const char* name) -> const std::string* {
     if (!args || !args->is_object()) return nullptr;
@@ -26,7 +25,7 @@ Result<PageCopy> page_copy(const Invocation& invocation) {
   };
   const std::string* html = field("html");
   if (!html) return Error{"html must be the page's document"};
-  PageCopy copy{*html, url::serialize(invocation.request.url.address)};
+  printing::PageCopy copy{*html, url::serialize(invocation.request.url.address)};
   const std::string* base = field("base");
   auto base_url = base ? url::parse_absolute_url(*base) : std::nullopt;
   if (base_url && (base_url->address.scheme == "https" || base_url->address.scheme == "http")) {
@@ -96,14 +95,8 @@ class WebviewGroup final : public CommandGroup {
           reply(refuse(Refusal::invalid_args, command, copy.error().message));
           return Handled::yes;
         }
-        host_.print_receipt(
-            invocation.webview_label, std::move(*copy), silent_->printer, silent_->width_mm,
-            [reply = std::move(reply),
-             printer = printing::describe(silent_->printer)](Result<void> printed) {
-              if (!printed)
-                journal::write(journal::print_failed("page", printer, printed.error().message));
-              reply(printed ? ok_null() : BridgeReply::fail(printed.error().message));
-            });
+        silent_->printers->print_page(invocation.webview_label, *silent_->receipt,
+                                      std::move(*copy), "page", std::move(reply));
       } else {
         // The reply waits for the dialog; the group's lock is not held meanwhile.
         host_.print(invocation.webview_label,

@@ -7,15 +7,16 @@
 
 #include "bridge/groups/command_groups.h"
 #include "bridge/window_host.h"
-#include "printing/printer_address.h"
+#include "bridge/groups/shop_printers.h"
 
 namespace kavru {
 
 std::unique_ptr<CommandGroup> make_window_group(WindowHost& host);
-// Where the print command prints without a dialog: a build's receipt printer.
+// Where the print command prints without a dialog: the shop's receipt
+// printer, one of `printers`.
 struct SilentPrint {
-  printing::PrinterAddress printer;
-  int width_mm = 0;
+  std::shared_ptr<ShopPrinters> printers;
+  const printing::PrinterTarget* receipt = nullptr;
 };
 
 // Without `silent`, print shows the print dialog.

@@ -71,33 +71,4 @@ void GtkWindowHost::print(std::string label, std::function<void(PrintEnd)> done)
   print_dialog_.print(view_of(std::move(label)), std::move(done));
 }
 
-// The copy is laid out beside the asking view, in its web process and with
-// its website data; which document the view shows by then does not matter.
-void GtkWindowHost::print_receipt(std::string label, PageCopy copy,
-                                  printing::PrinterAddress printer, int width_mm,
-                                  std::function<void(Result<void>)> done) {
-  if (!find_view(label)) return done(Error{"window not found"});
-  PrintedView page_view = [this, label]() -> WebKitWebView* {
-    ViewDocument* view = find_view(label);
-    return view ? view->web_view() : nullptr;
-  };
-  receipts_.print_page(std::move(copy), std::move(page_view), std::move(printer), width_mm,
-                       std::move(done));
-}
-
-void GtkWindowHost::send_to_printer(printing::PrinterAddress printer, std::string bytes,
-                                    std::function<void(Result<void>)> done) {
-  receipts_.send_bytes(std::move(printer), std::move(bytes), std::move(done));
-}
-
-void GtkWindowHost::open_drawer(printing::PrinterAddress printer, printing::DrawerPin pin,
-                                std::function<void(Result<void>)> done) {
-  receipts_.open_drawer(std::move(printer), pin, std::move(done));
-}
-
-void GtkWindowHost::printer_status(printing::PrinterAddress printer,
-                                   std::function<void(Result<printing::PrinterStatus>)> done) {
-  receipts_.status(std::move(printer), std::move(done));
-}
-
 }  // namespace kavru::gtk

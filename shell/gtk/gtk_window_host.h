@@ -11,7 +11,6 @@
 
 #include "bridge/window_host.h"
 #include "shell/gtk/printing/print_dialog.h"
-#include "shell/gtk/printing/receipt_spooler.h"
 
 namespace kavru::gtk {
 
@@ -40,14 +39,6 @@ class GtkWindowHost final : public WindowHost {
   DragStart start_dragging(std::string_view label) override;
   void toggle_maximize(std::string_view label) override;
   void print(std::string label, std::function<void(PrintEnd)> done) override;
-  void print_receipt(std::string label, PageCopy copy, printing::PrinterAddress printer,
-                     int width_mm, std::function<void(Result<void>)> done) override;
-  void send_to_printer(printing::PrinterAddress printer, std::string bytes,
-                       std::function<void(Result<void>)> done) override;
-  void open_drawer(printing::PrinterAddress printer, printing::DrawerPin pin,
-                   std::function<void(Result<void>)> done) override;
-  void printer_status(printing::PrinterAddress printer,
-                      std::function<void(Result<printing::PrinterStatus>)> done) override;
 
  private:
   // The web view of the live window `label`, found again when it is needed.
@@ -56,7 +47,6 @@ class GtkWindowHost final : public WindowHost {
   ShellState& shell_;
   std::vector<ViewDocument*> views_;
   PrintDialog print_dialog_;
-  ReceiptSpooler receipts_;
 };
 
 }  // namespace kavru::gtk

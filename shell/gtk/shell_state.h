@@ -9,6 +9,8 @@
 #include "bridge/shell_bridge.h"
 #include "shell/app_menu.h"
 #include "shell/gtk/gtk_window_host.h"
+#include "shell/gtk/printing/receipt_spooler.h"
+#include "shell/gtk/view_document.h"
 #include "shell/shell.h"
 #include "shell/window_registry.h"
 
@@ -22,6 +24,11 @@ struct ShellState {
   WindowRegistry registry;
   std::vector<Submenu> menu;  // the application menu, made while the shell is built
   GtkWindowHost host{*this};
+  // The shop's printers; a print is laid out beside the view that asked.
+  ReceiptSpooler printers{[this](std::string_view label) -> WebKitWebView* {
+    ViewDocument* view = host.find_view(label);
+    return view ? view->web_view() : nullptr;
+  }};
   // Made before any window, which raises its events through it to the end.
   std::unique_ptr<ShellBridge> bridge;
   std::unique_ptr<MainWindow> main_window;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/groups/printer_group.h"
 #include "bridge/groups/receipt_group.h"
 #include "common/log_line.h"
 #include "config/app_config.h"
@@ -31,7 +32,9 @@ const CapabilityTable& fuzz_capability_table() {
         url::compile_url_pattern(grants[1].origin.pattern_text).value_or(nullptr);
     for (const char* command :
          {"plugin:event|listen", "plugin:event|unlisten", "plugin:event|emit",
-          "plugin:event|emit_to", "plugin:receipt|print_raw", "plugin:receipt|open_drawer"}) {
+          "plugin:event|emit_to", "plugin:receipt|print_raw", "plugin:receipt|open_drawer",
+          "plugin:printer|print_raw", "plugin:printer|open_drawer", "plugin:printer|status",
+          "plugin:printer|print_html", "plugin:printer|list"}) {
       built.allowed[command] = grants;
     }
     return built;
@@ -100,10 +103,19 @@ BridgeHarness::BridgeHarness()
     in_order.push_back(make_group_without_commands(name));
   }
   in_order.push_back(make_channel_group(std::make_shared<ChannelStore>()));
-  // A build with a receipt printer also has the receipt group, whose
+  // A build with printers also has the printer and receipt groups, whose
   // arguments come from the page.
-  in_order.push_back(make_receipt_group(
-      printer_host_, {printing::PrinterAddress::Kind::cups_queue, "receipts", "", 0}));
+  printing::PrinterTarget receipt;
+  receipt.name = std::string(kReceiptPrinter);
+  receipt.address = {printing::PrinterAddress::Kind::cups_queue, "receipts", "", 0};
+  printing::PrinterTarget label = receipt;
+  label.name = "label";
+  label.language = printing::PrinterLanguage::zpl;
+  label.address.queue = "labels";
+  auto printers = std::make_shared<ShopPrinters>(
+      printer_host_, std::vector<printing::PrinterTarget>{receipt, label});
+  in_order.push_back(make_printer_group(printers));
+  in_order.push_back(make_receipt_group(printers));
   for (auto& group : in_order) require(groups_.add(std::move(group)).ok(), "each group registers");
   require(groups_.initialise_all(app_config().command_group_settings).ok(),
           "the groups initialise");

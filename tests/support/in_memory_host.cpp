@@ -50,31 +50,29 @@ std::string kind_word(const printing::PrinterAddress& printer) {
 
 }  // namespace
 
-void InMemoryHost::print_receipt(std::string label, PageCopy copy,
-                                 printing::PrinterAddress printer, int width_mm,
-                                 std::function<void(Result<void>)> done) {
-  sends.push_back(
-      {"receipt " + label + " " + printing::describe(printer) + " " + std::to_string(width_mm),
-       copy.base + " " + copy.html,
-       std::move(done)});
+void InMemoryHost::print_page(std::string_view webview_label, printing::PageCopy copy,
+                              const printing::PrinterTarget& printer, Done done) {
+  sends.push_back({printer.name + " " + std::string(webview_label) + " " +
+                       printing::describe(printer.address) + " " + std::to_string(printer.width_mm),
+                   copy.base + " " + copy.html, std::move(done)});
 }
 
-void InMemoryHost::send_to_printer(printing::PrinterAddress printer, std::string bytes,
-                                   std::function<void(Result<void>)> done) {
-  sends.push_back(
-      {kind_word(printer) + printing::describe(printer), std::move(bytes), std::move(done)});
+void InMemoryHost::send_bytes(const printing::PrinterTarget& printer, std::string bytes,
+                              Done done) {
+  sends.push_back({kind_word(printer.address) + printing::describe(printer.address),
+                   std::move(bytes), std::move(done)});
 }
 
-void InMemoryHost::open_drawer(printing::PrinterAddress printer, printing::DrawerPin pin,
-                               std::function<void(Result<void>)> done) {
-  sends.push_back({kind_word(printer) + printing::describe(printer),
+void InMemoryHost::open_drawer(const printing::PrinterTarget& printer, printing::DrawerPin pin,
+                               Done done) {
+  sends.push_back({kind_word(printer.address) + printing::describe(printer.address),
                    pin == printing::DrawerPin::pin2 ? "drawer pin 2" : "drawer pin 5",
                    std::move(done)});
 }
 
-void InMemoryHost::printer_status(printing::PrinterAddress printer,
-                                  std::function<void(Result<printing::PrinterStatus>)> done) {
-  statuses.push_back({kind_word(printer) + printing::describe(printer), std::move(done)});
+void InMemoryHost::status(const printing::PrinterTarget& printer, StatusDone done) {
+  statuses.push_back(
+      {kind_word(printer.address) + printing::describe(printer.address), std::move(done)});
 }
 
 void InMemoryHost::finish_print(PrintEnd end) {

@@ -1,6 +1,7 @@
 #pragma once
-// A WindowHost with no display: windows are labels, and everything the core
-// asks of them is written down for the test to read.
+// A WindowHost and a printing port with no display and no printer: windows
+// are labels, and everything the core asks of them is written down for the
+// test to read.
 #include <functional>
 #include <set>
 #include <string>
@@ -8,10 +9,11 @@
 #include <vector>
 
 #include "bridge/window_host.h"
+#include "printing/printer_port.h"
 
 namespace kavru::test_support {
 
-class InMemoryHost final : public WindowHost {
+class InMemoryHost final : public WindowHost, public printing::PrinterPort {
  public:
   struct Script {
     std::string label;
@@ -37,16 +39,16 @@ class InMemoryHost final : public WindowHost {
   DragStart start_dragging(std::string_view label) override;
   void toggle_maximize(std::string_view label) override;
   void print(std::string label, std::function<void(PrintEnd)> done) override;
-  // Recorded as a send whose bytes are the copy's base, a space, its HTML.
-  void print_receipt(std::string label, PageCopy copy, printing::PrinterAddress printer,
-                     int width_mm, std::function<void(Result<void>)> done) override;
-  void send_to_printer(printing::PrinterAddress printer, std::string bytes,
-                       std::function<void(Result<void>)> done) override;
+  // The printers' port. A page is recorded as a send "receipt <label>
+  // <printer's address> <width>" whose bytes are the copy's base, a space,
+  // its HTML ("kitchen ..." for the printer named kitchen).
+  void print_page(std::string_view webview_label, printing::PageCopy copy,
+                  const printing::PrinterTarget& printer, Done done) override;
+  void send_bytes(const printing::PrinterTarget& printer, std::string bytes, Done done) override;
   // Recorded as a send whose bytes are "drawer pin 2" or "drawer pin 5".
-  void open_drawer(printing::PrinterAddress printer, printing::DrawerPin pin,
-                   std::function<void(Result<void>)> done) override;
-  void printer_status(printing::PrinterAddress printer,
-                      std::function<void(Result<printing::PrinterStatus>)> done) override;
+  void open_drawer(const printing::PrinterTarget& printer, printing::DrawerPin pin,
+                   Done done) override;
+  void status(const printing::PrinterTarget& printer, StatusDone done) override;
 
   // Finishes the oldest print as the platform's event loop would.
   void finish_print(PrintEnd end);

@@ -136,10 +136,12 @@ Result<DirectSend> send_to_device(const std::string& path, const printing::Print
     if (auto set_up = set_up_line(device.fd(), path); !set_up) return set_up.error();
   }
   DirectSend sent;
-  if (auto asked = write_all(device.fd(), path, printing::kStatusQueries); !asked) {
-    return asked.error();
+  if (check != StatusCheck::skip) {
+    if (auto asked = write_all(device.fd(), path, printing::kStatusQueries); !asked) {
+      return asked.error();
+    }
+    sent.status = printing::parse_status_answers(read_status_answers(device.fd()));
   }
-  sent.status = printing::parse_status_answers(read_status_answers(device.fd()));
   if (check == StatusCheck::only) return sent;
   auto bytes = printing::bytes_for(job, sent.status);
   if (!bytes) return bytes.error();

@@ -11,8 +11,9 @@ namespace kavru::gtk {
 
 // Whether a send asks the printer for its state before the job (each job
 // asks again: a printer slow to answer once may answer the next time, and
-// a job sent without asking would print on no paper), or only asks.
-enum class StatusCheck { ask, only };
+// a job sent without asking would print on no paper), only asks, or never
+// asks (a label printer, which would print the question as text).
+enum class StatusCheck { ask, only, skip };
 
 // How long a printer has to answer the status queries; one that has not
 // answered by then is in an unknown state, which is no error.

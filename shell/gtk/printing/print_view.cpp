@@ -41,7 +41,7 @@ PrintView::~PrintView() {
   g_object_unref(window_);
 }
 
-void PrintView::load(PageCopy copy, int width_px, std::function<void(Result<void>)> done) {
+void PrintView::load(printing::PageCopy copy, int width_px, std::function<void(Result<void>)> done) {
   finish(Error{"the receipt before it was not laid out"});
   done_ = std::move(done);
   ++document_;

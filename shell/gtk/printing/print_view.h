@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "bridge/window_host.h"
+#include "printing/printer_port.h"
 #include "common/result.h"
 #include "shell/gtk/glib/gobject_ptr.h"
 #include "shell/gtk/glib/signal_connection.h"
@@ -29,7 +29,7 @@ class PrintView {
   // refers to (its style sheets, fonts and images), or with the reason it
   // did not. One load at a time: a load asked for before the last one is
   // done ends that one with an error.
-  void load(PageCopy copy, int width_px, std::function<void(Result<void>)> done);
+  void load(printing::PageCopy copy, int width_px, std::function<void(Result<void>)> done);
 
   WebKitWebView* web_view() const { return view_; }
   // Counts the loads: a render of one load finds it gone once another began.

@@ -5,6 +5,7 @@
 #include "printing/escpos_raster.h"
 #include "printing/halftone.h"
 #include "printing/receipt_paper.h"
+#include "printing/zpl.h"
 #include "shell/gtk/glib/worker_task.h"
 #include "shell/gtk/printing/cups_client.h"
 #include "shell/gtk/printing/device_printer.h"
@@ -21,15 +22,37 @@ using printing::PrinterAddress;
 // graze it.
 constexpr int kBottomMarginRows = 16;
 
-// What a printer is sent a page as.
-enum class PageForm { document, raster };
+// Label printers print 8 dots a millimetre (203 dpi) across the whole label.
+constexpr int kLabelDotsPerMm = 8;
 
-// The ESC/POS raster of a page rendered as PDF, `dots` wide.
-Result<std::string> raster_of(std::string_view pdf, int dots) {
+// What a printer is sent a page as.
+enum class PageForm { document, raster, label };
+
+// The bytes of a page rendered as PDF, `dots` wide: ESC/POS raster, fed
+// and cut, or one ZPL label.
+Result<std::string> bytes_of(std::string_view pdf, int dots, PageForm form) {
   auto gray = render_pdf(pdf, dots);
   if (!gray) return gray.error();
   auto bits = printing::trim_bottom(printing::halftone(*gray), kBottomMarginRows);
+  if (form == PageForm::label) return printing::zpl_label(bits);
   return printing::raster_receipt(bits, printing::Cut::partial);
+}
+
+// The dots across the printer's head for a page, and the width it is laid
+// out on to be drawn dot for dot.
+int page_dots(PageForm form, int width_mm) {
+  return form == PageForm::label ? width_mm * kLabelDotsPerMm : printing::roll_dots(width_mm);
+}
+double layout_width_mm(PageForm form, int width_mm) {
+  switch (form) {
+    case PageForm::document:
+      return width_mm;  // the driver's margins are its own
+    case PageForm::label:
+      return width_mm;
+    case PageForm::raster:
+      break;
+  }
+  return printing::print_width_mm(width_mm);
 }
 
 // Sends `job` to a printer reached without a print server, or as a raw job
@@ -61,6 +84,7 @@ Result<DirectSend> send_raw(const PrinterAddress& printer, std::string_view byte
 // One printer's line of jobs and what has been learnt of it.
 struct ReceiptSpooler::Printer {
   PrinterAddress address;
+  printing::PrinterLanguage language = printing::PrinterLanguage::escpos;
   printing::PrintQueue queue;
   // Whether a CUPS queue has a driver; asked once. Its state is not kept:
   // every job asks the printer again (a printer slow to answer once, or
@@ -70,7 +94,7 @@ struct ReceiptSpooler::Printer {
 
 struct ReceiptSpooler::PageJob {
   Printer* printer;
-  PageCopy copy;
+  printing::PageCopy copy;
   PrintedView page_view;
   int width_mm;
   std::function<void(Result<void>)> done;
@@ -80,28 +104,33 @@ struct ReceiptSpooler::PageJob {
   std::function<void()> at_rendered;
 };
 
-ReceiptSpooler::ReceiptSpooler() = default;
+ReceiptSpooler::ReceiptSpooler(std::function<WebKitWebView*(std::string_view)> find_view)
+    : find_view_(std::move(find_view)) {}
 
 ReceiptSpooler::~ReceiptSpooler() { *alive_ = false; }
 
-ReceiptSpooler::Printer& ReceiptSpooler::printer(const PrinterAddress& address) {
+// One line of jobs per printer, whichever roles name it: a device takes one
+// job at a time.
+ReceiptSpooler::Printer& ReceiptSpooler::printer(const printing::PrinterTarget& target) {
+  const PrinterAddress& address = target.address;
   std::string key =
       std::to_string(static_cast<int>(address.kind)) + " " + printing::describe(address);
   auto& found = printers_[key];
   if (!found) {
     found = std::make_unique<Printer>();
     found->address = address;
+    found->language = target.language;
   }
   return *found;
 }
 
-void ReceiptSpooler::print_page(PageCopy copy, PrintedView page_view, PrinterAddress address,
-                                int width_mm, std::function<void(Result<void>)> done) {
+void ReceiptSpooler::print_page(std::string_view webview_label, printing::PageCopy copy,
+                                const printing::PrinterTarget& target, Done done) {
   auto job = std::make_shared<PageJob>();
-  job->printer = &printer(address);
+  job->printer = &printer(target);
   job->copy = std::move(copy);
-  job->page_view = std::move(page_view);
-  job->width_mm = width_mm;
+  job->page_view = [find = find_view_, label = std::string(webview_label)] { return find(label); };
+  job->width_mm = target.width_mm;
   job->done = std::move(done);
   // The place at the printer is taken now, so that the receipt keeps its
   // order among the other jobs while it is rendered.
@@ -129,10 +158,7 @@ void ReceiptSpooler::render(std::shared_ptr<PageJob> job, printing::PrintQueue::
       if (!page) return settle(Error{"window not found"});
       print_view_ = std::make_unique<PrintView>(page);
     }
-    // A printer with a driver gets the page at the roll's width, its margins
-    // the driver's; one without gets it at the width the head prints.
-    double width =
-        job->form == PageForm::document ? job->width_mm : printing::print_width_mm(job->width_mm);
+    const double width = layout_width_mm(job->form, job->width_mm);
     PrintView* view = print_view_.get();
     const std::uint64_t document = view->document() + 1;
     view->load(std::move(job->copy), static_cast<int>(printing::print_layout_width_px(width)),
@@ -145,6 +171,10 @@ void ReceiptSpooler::render(std::shared_ptr<PageJob> job, printing::PrintQueue::
                });
   };
   const PrinterAddress& address = job->printer->address;
+  if (job->printer->language == printing::PrinterLanguage::zpl) {
+    job->form = PageForm::label;
+    return start();
+  }
   if (address.kind != PrinterAddress::Kind::cups_queue) {
     job->form = PageForm::raster;
     return start();
@@ -186,16 +216,16 @@ void ReceiptSpooler::send_page(std::shared_ptr<PageJob> job, printing::PrintQueu
           if (!sent) return sent.error();
           return DirectSend{};
         }
-        auto raster = raster_of(pdf, printing::roll_dots(width_mm));
-        if (!raster) return raster.error();
-        return send_raw(address, *raster, check);
+        auto bytes = bytes_of(pdf, page_dots(form, width_mm), form);
+        if (!bytes) return bytes.error();
+        return send_raw(address, *bytes, check);
       },
       job->done, std::move(finish));
 }
 
-void ReceiptSpooler::send_bytes(PrinterAddress address, std::string bytes,
-                                std::function<void(Result<void>)> done) {
-  Printer& line = printer(address);
+void ReceiptSpooler::send_bytes(const printing::PrinterTarget& target, std::string bytes,
+                                Done done) {
+  Printer& line = printer(target);
   auto placed = line.queue.enqueue(
       [this, &line, bytes = std::move(bytes), done](printing::PrintQueue::Finish finish) {
         send(
@@ -208,9 +238,9 @@ void ReceiptSpooler::send_bytes(PrinterAddress address, std::string bytes,
   if (!placed) done(placed.error());
 }
 
-void ReceiptSpooler::open_drawer(PrinterAddress address, printing::DrawerPin pin,
-                                 std::function<void(Result<void>)> done) {
-  Printer& line = printer(address);
+void ReceiptSpooler::open_drawer(const printing::PrinterTarget& target, printing::DrawerPin pin,
+                                 Done done) {
+  Printer& line = printer(target);
   auto placed = line.queue.enqueue([&line, pin, done](printing::PrintQueue::Finish finish) {
     send(
         line,
@@ -226,19 +256,25 @@ void ReceiptSpooler::open_drawer(PrinterAddress address, printing::DrawerPin pin
 // answer is kept: a printer that did not answer in time for one job may
 // well answer the next, and a job sent without asking would not see the
 // paper run out.
-void ReceiptSpooler::send(Printer& /*line*/, std::function<Result<DirectSend>(StatusCheck)> work,
+// A label printer is never asked: it would print the question as text.
+void ReceiptSpooler::send(Printer& line, std::function<Result<DirectSend>(StatusCheck)> work,
                           std::function<void(Result<void>)> done,
                           printing::PrintQueue::Finish finish) {
-  run_on_worker([work = std::move(work)] { return work(StatusCheck::ask); },
+  const StatusCheck check =
+      line.language == printing::PrinterLanguage::zpl ? StatusCheck::skip : StatusCheck::ask;
+  run_on_worker([work = std::move(work), check] { return work(check); },
                 [done = std::move(done), finish = std::move(finish)](Result<DirectSend> sent) {
                   done(sent ? Result<void>() : Result<void>(sent.error()));
                   finish();
                 });
 }
 
-void ReceiptSpooler::status(PrinterAddress address,
-                            std::function<void(Result<printing::PrinterStatus>)> done) {
-  Printer& line = printer(address);
+void ReceiptSpooler::status(const printing::PrinterTarget& target, StatusDone done) {
+  Printer& line = printer(target);
+  if (line.language == printing::PrinterLanguage::zpl &&
+      line.address.kind != PrinterAddress::Kind::cups_queue) {
+    return done(printing::PrinterStatus{});
+  }
   auto shared_done =
       std::make_shared<std::function<void(Result<printing::PrinterStatus>)>>(std::move(done));
   auto placed = line.queue.enqueue([&line, shared_done](printing::PrintQueue::Finish finish) {

@@ -9,10 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 #include "printing/escpos.h"
 #include "printing/print_queue.h"
+#include "printing/printer_port.h"
 #include "printing/printer_address.h"
 #include "printing/printer_status.h"
 #include "shell/gtk/printing/direct_printer.h"
@@ -21,44 +23,42 @@
 
 namespace kavru::gtk {
 
-class ReceiptSpooler {
+class ReceiptSpooler final : public printing::PrinterPort {
  public:
-  ReceiptSpooler();
-  ~ReceiptSpooler();
+  // `find_view` finds the web view of a label, which prints are laid out
+  // beside.
+  explicit ReceiptSpooler(std::function<WebKitWebView*(std::string_view)> find_view);
+  ~ReceiptSpooler() override;
   ReceiptSpooler(const ReceiptSpooler&) = delete;
   ReceiptSpooler& operator=(const ReceiptSpooler&) = delete;
 
-  // Prints `copy`, `width_mm` wide: through the driver of a CUPS queue that
-  // has one, else as ESC/POS raster. It is laid out in a view related to
-  // the one `page_view` finds (its web process and website data); with no
-  // such view the print fails. `done` once, from the event loop, as for
-  // every call below.
-  void print_page(PageCopy copy, PrintedView page_view, printing::PrinterAddress printer,
-                  int width_mm, std::function<void(Result<void>)> done);
-
-  // Sends `bytes` as they are.
-  void send_bytes(printing::PrinterAddress printer, std::string bytes,
-                  std::function<void(Result<void>)> done);
-
+  // Prints `copy` at the printer's width: through the driver of a CUPS queue
+  // that has one, as a ZPL label for a label printer, else as ESC/POS
+  // raster. It is laid out in a view related to the web view
+  // `webview_label` (its web process and website data); with no such view
+  // the print fails.
+  void print_page(std::string_view webview_label, printing::PageCopy copy,
+                  const printing::PrinterTarget& printer, Done done) override;
+  void send_bytes(const printing::PrinterTarget& printer, std::string bytes, Done done) override;
   // Opens the cash drawer on `pin`, whatever the paper: ESC p in turn with
   // the printing, or the real-time pulse for a printer stopped by its paper
   // or its cover (printing::bytes_for).
-  void open_drawer(printing::PrinterAddress printer, printing::DrawerPin pin,
-                   std::function<void(Result<void>)> done);
-
-  // Asks the printer's state.
-  void status(printing::PrinterAddress printer,
-              std::function<void(Result<printing::PrinterStatus>)> done);
+  void open_drawer(const printing::PrinterTarget& printer, printing::DrawerPin pin,
+                   Done done) override;
+  // Asks the printer's state; a label printer's is never asked over its
+  // line (it would print the question).
+  void status(const printing::PrinterTarget& printer, StatusDone done) override;
 
  private:
   struct Printer;
   struct PageJob;
-  Printer& printer(const printing::PrinterAddress& address);
+  Printer& printer(const printing::PrinterTarget& target);
   void render(std::shared_ptr<PageJob> job, printing::PrintQueue::Finish finish);
   void send_page(std::shared_ptr<PageJob> job, printing::PrintQueue::Finish finish);
   static void send(Printer& line, std::function<Result<DirectSend>(StatusCheck)> work,
                    std::function<void(Result<void>)> done, printing::PrintQueue::Finish finish);
 
+  std::function<WebKitWebView*(std::string_view)> find_view_;
   std::map<std::string, std::unique_ptr<Printer>> printers_;
   // Renders run one at a time: the engine prints one document of a view at
   // once.

@@ -52,13 +52,15 @@ Result<DirectSend> send_over_socket(const std::string& host, std::uint16_t port,
   GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection.get()));
 
   DirectSend sent;
-  const std::string_view queries = printing::kStatusQueries;
-  if (!g_output_stream_write_all(out, queries.data(), queries.size(), nullptr, nullptr,
-                                 &raw_error)) {
-    error.reset(raw_error);
-    return failure("did not take the data", where, error);
+  if (check != StatusCheck::skip) {
+    const std::string_view queries = printing::kStatusQueries;
+    if (!g_output_stream_write_all(out, queries.data(), queries.size(), nullptr, nullptr,
+                                   &raw_error)) {
+      error.reset(raw_error);
+      return failure("did not take the data", where, error);
+    }
+    sent.status = printing::parse_status_answers(read_status_answers(g_socket_get_fd(socket)));
   }
-  sent.status = printing::parse_status_answers(read_status_answers(g_socket_get_fd(socket)));
   Result<std::string> bytes =
       check == StatusCheck::only ? std::string() : printing::bytes_for(job, sent.status);
   if (!bytes) return bytes.error();

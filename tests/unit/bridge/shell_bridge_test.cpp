@@ -56,7 +56,7 @@ class ShellBridgeTest : public ::testing::Test {
       observed_.push_back({{"what", what}, {"detail", detail}});
     };
     host_.open("main");
-    auto created = ShellBridge::create(std::move(settings), host_);
+    auto created = ShellBridge::create(std::move(settings), host_, host_);
     if (!created) {
       ADD_FAILURE() << created.error().message;
       return;

@@ -38,7 +38,7 @@ class Till {
     settings.invoke_key = kKey;
     host.open("main");
     host.open("other");
-    auto created = ShellBridge::create(std::move(settings), host);
+    auto created = ShellBridge::create(std::move(settings), host, host);
     if (!created) {
       ADD_FAILURE() << created.error().message;
       return;

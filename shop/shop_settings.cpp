@@ -1,0 +1,232 @@
+#include "shop/shop_settings.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <optional>
+
+namespace kavru::shop {
+
+namespace {
+
+constexpr std::string_view kPrinterSection = "printer ";
+// Roll and label widths a printer can have, in whole millimetres.
+constexpr int kNarrowestMm = 20;
+constexpr int kWidestMm = 210;
+
+struct KeyFileRelease {
+  void operator()(GKeyFile* file) const { g_key_file_unref(file); }
+};
+struct ErrorRelease {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+struct StringsRelease {
+  void operator()(gchar** strings) const { g_strfreev(strings); }
+};
+
+std::string_view trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The file's lines, to name where a fault is: GLib's key files keep no
+// line numbers once read.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) {
+    while (!text.empty()) {
+      const auto end = text.find('\n');
+      lines_.push_back(text.substr(0, end));
+      text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+  }
+
+  // The line of `[section]`, counted from 1 (0 when there is none).
+  std::size_t of_section(std::string_view section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      std::string_view line = trimmed(lines_[i]);
+      if (line.size() >= 2 && line.front() == '[' && line.back() == ']' &&
+          line.substr(1, line.size() - 2) == section) {
+        return i + 1;
+      }
+    }
+    return 0;
+  }
+
+  // The line of `key=` within `[section]` (its last, as the key file keeps
+  // the last), else the section's own line.
+  std::size_t of_key(std::string_view section, std::string_view key) const {
+    const std::size_t start = of_section(section);
+    if (start == 0) return 0;
+    std::size_t found = start;
+    for (std::size_t i = start; i < lines_.size(); ++i) {
+      std::string_view line = trimmed(lines_[i]);
+      if (!line.empty() && line.front() == '[') break;
+      const auto equals = line.find('=');
+      if (equals != std::string_view::npos && trimmed(line.substr(0, equals)) == key) found = i + 1;
+    }
+    return found;
+  }
+
+  // The line GLib quoted in its message, if it quoted one.
+  std::size_t quoted_in(std::string_view message) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      std::string_view line = trimmed(lines_[i]);
+      if (!line.empty() && message.find(line) != std::string_view::npos) return i + 1;
+    }
+    return 0;
+  }
+
+ private:
+  std::vector<std::string_view> lines_;
+};
+
+std::string at_line(std::size_t line) {
+  return line ? "line " + std::to_string(line) : std::string("the file");
+}
+
+Error key_error(const Lines& lines, std::string_view section, std::string_view key,
+                const std::string& what) {
+  return Error{at_line(lines.of_key(section, key)) + ", key " + std::string(key) + " in [" +
+               std::string(section) + "]: " + what};
+}
+
+Error section_error(const Lines& lines, std::string_view section, const std::string& what) {
+  return Error{at_line(lines.of_section(section)) + ", section [" + std::string(section) +
+               "]: " + what};
+}
+
+// A role is what a page writes to name the printer: short, lower case.
+bool is_role_name(std::string_view name) {
+  return !name.empty() && name.size() <= 32 &&
+         std::all_of(name.begin(), name.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+         });
+}
+
+std::optional<printing::PrinterLanguage> language_named(std::string_view word) {
+  if (word == "escpos") return printing::PrinterLanguage::escpos;
+  if (word == "zpl") return printing::PrinterLanguage::zpl;
+  if (word == "driver") return printing::PrinterLanguage::driver;
+  return std::nullopt;
+}
+
+Result<int> width_of(std::string_view text) {
+  int value = 0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault != std::errc{} || end != text.data() + text.size() || value < kNarrowestMm ||
+      value > kWidestMm) {
+    return Error{"a width in whole millimetres from 20 to 210, not \"" + std::string(text) + "\""};
+  }
+  return value;
+}
+
+Result<printing::PrinterTarget> read_printer(GKeyFile* file, const Lines& lines, const char* section,
+                                    std::string_view role) {
+  printing::PrinterTarget printer;
+  printer.name = std::string(role);
+  gsize count = 0;
+  std::unique_ptr<gchar*, StringsRelease> keys(g_key_file_get_keys(file, section, &count, nullptr));
+  bool has_address = false;
+  for (gsize i = 0; i < count; ++i) {
+    const std::string_view key = keys.get()[i];
+    GError* raw_error = nullptr;
+    std::unique_ptr<gchar, decltype(&g_free)> raw_value(
+        g_key_file_get_string(file, section, keys.get()[i], &raw_error), &g_free);
+    std::unique_ptr<GError, ErrorRelease> error(raw_error);
+    if (!raw_value) {
+      return key_error(lines, section, key, error ? error->message : "no value");
+    }
+    const std::string_view value = raw_value.get();
+    if (key == "address") {
+      auto parsed = printing::parse_printer_address(value);
+      if (!parsed) return key_error(lines, section, key, parsed.error().message);
+      printer.address = std::move(*parsed);
+      has_address = true;
+    } else if (key == "width-mm") {
+      auto width = width_of(value);
+      if (!width) return key_error(lines, section, key, width.error().message);
+      printer.width_mm = *width;
+    } else if (key == "language") {
+      auto language = language_named(value);
+      if (!language) {
+        return key_error(lines, section, key,
+                         "escpos, zpl or driver, not \"" + std::string(value) + "\"");
+      }
+      printer.language = *language;
+    } else {
+      return key_error(lines, section, key, "no such key (address, width-mm, language)");
+    }
+  }
+  if (!has_address) return section_error(lines, section, "the printer has no address");
+  if (printer.language == printing::PrinterLanguage::driver &&
+      printer.address.kind != printing::PrinterAddress::Kind::cups_queue) {
+    return key_error(lines, section, "language", "a driver is a print queue's: name a queue");
+  }
+  return printer;
+}
+
+}  // namespace
+
+const printing::PrinterTarget* ShopSettings::printer(std::string_view name) const {
+  auto found = std::find_if(printers.begin(), printers.end(),
+                            [name](const printing::PrinterTarget& p) { return p.name == name; });
+  return found == printers.end() ? nullptr : &*found;
+}
+
+Result<ShopSettings> parse_shop_settings(std::string_view text) {
+  const Lines lines(text);
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    return Error{"the file is not UTF-8 text"};
+  }
+  std::unique_ptr<GKeyFile, KeyFileRelease> file(g_key_file_new());
+  GError* raw_error = nullptr;
+  const bool loaded = g_key_file_load_from_data(file.get(), text.data(), text.size(),
+                                                G_KEY_FILE_NONE, &raw_error);
+  std::unique_ptr<GError, ErrorRelease> error(raw_error);
+  if (!loaded) {
+    const std::string message = error ? error->message : "it cannot be read";
+    return Error{at_line(lines.quoted_in(message)) + ": " + message};
+  }
+  ShopSettings settings;
+  gsize count = 0;
+  std::unique_ptr<gchar*, StringsRelease> sections(g_key_file_get_groups(file.get(), &count));
+  for (gsize i = 0; i < count; ++i) {
+    const std::string_view section = sections.get()[i];
+    if (!section.starts_with(kPrinterSection)) {
+      return section_error(lines, section, "no such section (write [printer NAME])");
+    }
+    const std::string_view role = section.substr(kPrinterSection.size());
+    if (!is_role_name(role)) {
+      return section_error(lines, section,
+                           "a printer's name is lower-case letters, digits, - and _");
+    }
+    auto printer = read_printer(file.get(), lines, sections.get()[i], role);
+    if (!printer) return printer.error();
+    settings.printers.push_back(std::move(*printer));
+  }
+  return settings;
+}
+
+Result<ShopSettings> with_receipt_printer(ShopSettings settings, std::string_view address,
+                                          int width_mm) {
+  if (address.empty()) return settings;
+  if (settings.printer(kReceiptRole)) {
+    return Error{"the receipt printer is named twice: by the build's receipt printer setting "
+                 "and by [printer receipt] in the shop settings"};
+  }
+  auto parsed = printing::parse_printer_address(address);
+  if (!parsed) return Error{"the receipt printer: " + parsed.error().message};
+  printing::PrinterTarget receipt;
+  receipt.name = std::string(kReceiptRole);
+  receipt.address = std::move(*parsed);
+  receipt.width_mm = width_mm;
+  settings.printers.insert(settings.printers.begin(), std::move(receipt));
+  return settings;
+}
+
+}  // namespace kavru::shop

@@ -1,0 +1,43 @@
+#pragma once
+// The shop's settings file: the printers of its counter by role, in GLib's
+// key-file format (that of desktop entries and systemd units, which a
+// shop's configuration management already writes). Read here from its text
+// alone; where the text comes from (compiled in, or a file on the till) is
+// the caller's business.
+//
+//   [printer receipt]
+//   address=socket://192.168.1.50:9100
+//   width-mm=80
+//
+//   [printer label]
+//   address=/dev/usb/lp1
+//   language=zpl
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "printing/printer_port.h"
+
+namespace kavru::shop {
+
+struct ShopSettings {
+  std::vector<printing::PrinterTarget> printers;  // in the file's order
+
+  const printing::PrinterTarget* printer(std::string_view name) const;
+};
+
+// The role window.print() prints on.
+inline constexpr std::string_view kReceiptRole = "receipt";
+
+// The settings `text` holds, or the first fault in it, named by line and
+// key ("line 7, key width-mm: ..."), so that whoever wrote the file finds it.
+Result<ShopSettings> parse_shop_settings(std::string_view text);
+
+// The receipt printer a build names with its own setting (an address and a
+// roll width) joined to `settings` as the "receipt" role; an error when the
+// file names one too, as the two could differ.
+Result<ShopSettings> with_receipt_printer(ShopSettings settings, std::string_view address,
+                                          int width_mm);
+
+}  // namespace kavru::shop
