@@ -2,8 +2,11 @@
 // settings would name it; the printer is the test's own (a queue of its
 // print server, a loopback listener or a device stand-in), named in
 // KAVRU_E2E_RECEIPT_PRINTER, on a roll KAVRU_E2E_RECEIPT_WIDTH mm wide (80
-// unless it says 58).
+// unless it says 58). A shop's printers by role come from the settings file
+// KAVRU_E2E_SHOP_SETTINGS names, as a build compiles one in.
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -11,14 +14,26 @@
 #include "config/app_config.h"
 #include "tests/e2e/programs/e2e_hooks.h"
 
+namespace {
+
+std::string file_text(const char* path) {
+  if (!path) return {};
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
 int main() {
   const char* printer = std::getenv("KAVRU_E2E_RECEIPT_PRINTER");
   const char* width = std::getenv("KAVRU_E2E_RECEIPT_WIDTH");
   const int width_mm = width && std::string(width) == "58" ? 58 : 80;
   kavru::TestOptions options;
-  options.adjust_config = [printer = std::string(printer ? printer : ""),
-                           width_mm](kavru::AppConfig& config) {
+  options.adjust_config = [printer = std::string(printer ? printer : ""), width_mm,
+                           shop = file_text(std::getenv("KAVRU_E2E_SHOP_SETTINGS"))](
+                              kavru::AppConfig& config) {
     config.receipt_printer = {printer, width_mm};
+    config.shop_settings = shop;
   };
   return kavru::run_program(kavru::e2e::e2e_options(std::move(options)));
 }
