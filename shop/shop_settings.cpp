@@ -72,8 +72,18 @@ class Lines {
     return found;
   }
 
-  // The line GLib quoted in its message, if it quoted one.
+  // The line GLib quoted in its message, if it quoted one. It quotes the
+  // whole line (less the CR of a CRLF end) between curly quotes; that is
+  // looked for first, as a faulty line may hold a good line before it
+  // ("[printer a] x" holds "[printer a]").
   std::size_t quoted_in(std::string_view message) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      std::string_view line = lines_[i];
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      if (message.find("\u201c" + std::string(line) + "\u201d") != std::string_view::npos) {
+        return i + 1;
+      }
+    }
     for (std::size_t i = 0; i < lines_.size(); ++i) {
       std::string_view line = trimmed(lines_[i]);
       if (!line.empty() && message.find(line) != std::string_view::npos) return i + 1;
