@@ -45,9 +45,10 @@ class Lines {
     }
   }
 
-  // The line of `[section]`, counted from 1 (0 when there is none).
-  std::size_t of_section(std::string_view section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+  // The line of `[section]` after line `after`, counted from 1 (0 when
+  // there is none).
+  std::size_t of_section(std::string_view section, std::size_t after = 0) const {
+    for (std::size_t i = after; i < lines_.size(); ++i) {
       std::string_view line = trimmed(lines_[i]);
       if (line.size() >= 2 && line.front() == '[' && line.back() == ']' &&
           line.substr(1, line.size() - 2) == section) {
@@ -214,6 +215,14 @@ Result<ShopSettings> parse_shop_settings(std::string_view text) {
     if (!is_role_name(role)) {
       return section_error(lines, section,
                            "a printer's name is lower-case letters, digits, - and _");
+    }
+    // The key file makes one group of two sections of one name, so a
+    // printer pasted from another and not renamed would take its keys and
+    // print its jobs.
+    const std::size_t first = lines.of_section(section);
+    if (const std::size_t again = lines.of_section(section, first); again != 0) {
+      return Error{at_line(again) + ", section [" + std::string(section) +
+                   "]: the printer is named twice, first on line " + std::to_string(first)};
     }
     auto printer = read_printer(file.get(), lines, sections.get()[i], role);
     if (!printer) return printer.error();
