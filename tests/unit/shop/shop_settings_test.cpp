@@ -193,17 +193,39 @@ TEST(ShopSettings, FaultyFilesNameTheLineAndKey) {
       {"[printer " + std::string(33, 'a') + "]\naddress=k\n",
        "line 1, section [printer " + std::string(33, 'a') +
            "]: a printer's name is lower-case letters, digits, - and _"},
+      // A printer named twice: the key file would make one printer of the
+      // two sections (a bar's pasted from the kitchen's and not renamed would
+      // send the kitchen's orders to the bar).
+      {receipt + "[printer kitchen]\naddress=socket://10.0.0.2:9100\n\n"
+                 "[printer kitchen]\naddress=socket://10.0.0.3:9100\n",
+       "line 7, section [printer kitchen]: the printer is named twice, first on line 4"},
+      {receipt + "[printer kitchen]\naddress=k\n[printer bar]\naddress=b\n"
+                 " [printer kitchen] \nwidth-mm=500\n",
+       "line 8, section [printer kitchen]: the printer is named twice, first on line 4"},
       // What is no key file at all.
       {receipt + "[printer kitchen]\nwidth-mm 58\n",
        "line 5: Key file contains line “width-mm 58” which is not a key-value pair, group, or "
        "comment"},
+      // A faulty line that holds a good one is named itself.
+      {receipt + "[printer receipt] kitchen\naddress=k\n",
+       "line 4: Key file contains line “[printer receipt] kitchen” which is not a key-value pair, "
+       "group, or comment"},
+      {"[printer receipt]\naddress=r\n=address=r\n",
+       "line 3: Key file contains line “=address=r” which is not a key-value pair, group, or "
+       "comment"},
+      {"[printer receipt]\r\naddress=r\r\n[printer receipt] x\r\n",
+       "line 3: Key file contains line “[printer receipt] x” which is not a key-value pair, "
+       "group, or comment"},
       {"address=receipts\n", "the file: Key file does not start with a group"},
       {"[printer receipt]\naddress=caf\xe9\n", "the file is not UTF-8 text"},
       {"[printer receipt]\naddress=receipts\n\xff\n", "the file is not UTF-8 text"},
   };
   for (const auto& c : cases) {
     auto parsed = parse_shop_settings(c.text);
-    ASSERT_FALSE(parsed) << c.text;
+    if (parsed) {
+      ADD_FAILURE() << "parsed: " << c.text;
+      continue;
+    }
     EXPECT_EQ(parsed.error().message, c.message) << c.text;
   }
 }
