@@ -6,6 +6,7 @@ import json
 import os
 import queue
 import subprocess
+import tempfile
 import threading
 import unittest
 
@@ -14,6 +15,7 @@ from dummy_display import OnADummyDisplay, modeline
 from harness import BUILD_DIR, NO_SESSION_BUS, App, PosServer, TestHooksMissing
 from shell_support import wait_for
 from window_manager import UnderAWindowManager
+from zpl_image import ZplError, decode as decode_zpl, has_status_query
 
 COUNT_RUN = "window.runs = (window.runs || 0) + 1; return window.runs"
 
@@ -190,6 +192,78 @@ class Modelines(unittest.TestCase):
         for size, expected in self.CASES:
             with self.subTest(size=size):
                 self.assertEqual(modeline(*size), expected)
+
+
+def zpl_box(data, size="8,8,2", width=12, length=4):
+    return b"^XA\n^PW%d\n^LL%d\n^FO0,0^GFA,%s,%s^FS\n^XZ" % (width, length, size.encode(), data)
+
+
+def dot_rows(picture):
+    return ["".join("#" if picture.dot(x, y) else "." for x in range(picture.width))
+            for y in range(picture.height)]
+
+
+class ZplPictures(unittest.TestCase):
+    """zpl_image reads labels as a printer draws them, shorthands and all."""
+    BOX = ["############", "#..........#", "#..........#", "############"]
+
+    def test_the_shorthands_expand_to_the_same_dots(self):
+        for data in (b"FFF080108010FFF0", b"FFF08010:FFF0", b"IF,801,:IF,",
+                     b"FFF0\r\n8010\r\n:\r\nFFF0", b"HFF0801,:IF0 extra digits ignored"):
+            with self.subTest(data=data):
+                picture = decode_zpl(zpl_box(data))
+                self.assertEqual((picture.width, picture.height), (12, 4))
+                self.assertEqual(dot_rows(picture), self.BOX)
+                self.assertEqual(picture.black_dots(), 28)
+
+    def test_counts_add_up_and_rows_fill(self):
+        # 327 B's and a 0: one 1312-dot row; then a row all black.
+        picture = decode_zpl(zpl_box(b"vMB,MvB0", "328,328,164", 1312, 2))
+        self.assertEqual(picture.bits, (b"\xbb" * 163 + b"\xb0") * 2)
+        picture = decode_zpl(zpl_box(b",!", "4,4,2", 16, 2))
+        self.assertEqual(picture.bits, b"\x00\x00\xff\xff")
+
+    def test_fields_go_where_the_label_puts_them_and_labels_stack(self):
+        data = (b"^XA^PW16^LL3^LH2,0^FO1,1^GFA,1,1,1,F0^FS^FO0,0^A0N,20,20^FDtext^FS^XZ"
+                b"~JA^XA^PW8^LL1^FO0,0^GFA,1,1,1,81^FS^XZ")
+        labels = decode_zpl(data)
+        self.assertEqual([(label.width, label.height) for label in labels.labels],
+                         [(16, 3), (8, 1)])
+        self.assertEqual(dot_rows(labels), ["................", "...####.........",
+                                            "................", "#......#........"])
+        # A dot past the label's width is not printed.
+        self.assertEqual(decode_zpl(zpl_box(b"FFFF", "2,2,2", 12, 1)).bits, b"\xff\xf0")
+
+    def test_what_a_printer_would_have_to_guess_is_an_error(self):
+        for data in (zpl_box(b":FFF08010:FFF0"),      # no row to repeat
+                     zpl_box(b"FFF08010:FFF"),        # short
+                     zpl_box(b"FFF0801LFFF0"),        # a run into the next row
+                     zpl_box(b"FFF08010:FFFI"),       # a count with no digit
+                     zpl_box(b"FFF08010:FFF0", "6,8,2"),
+                     zpl_box(b"FFF08010:FFF0", "8,8,3"),
+                     zpl_box(b":B64:AAAA:0000", "8,8,2"),
+                     b"^XA^GFC,8,8,2,FFF080108010FFF0^FS^XZ",
+                     zpl_box(b"FFF080108010FFF0")[:-3]):
+            with self.subTest(data=data):
+                self.assertRaises(ZplError, decode_zpl, data)
+
+    def test_the_picture_saves_as_a_pgm_with_a_border(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "label.pgm")
+            decode_zpl(zpl_box(b"IF,801,:IF,")).save_pgm(path, scale=2)
+            with open(path, "rb") as saved:
+                pgm = saved.read()
+        self.assertTrue(pgm.startswith(b"P5\n56 40\n255\n"))
+        self.assertEqual(len(pgm), len(b"P5\n56 40\n255\n") + 56 * 40)
+        self.assertEqual(pgm.count(b"\x00"), 28 * 4)
+
+    def test_a_status_query_is_found_anywhere(self):
+        for data, expected in ((b"\x10\x04\x01", True), (b"^XA^XZ\x10\x04\x04^XA", True),
+                               (b"\x10\x04", True), (zpl_box(b"IF,801,:IF,"), False),
+                               (b"\x10\x14\x01\x00\x01", False), (b"\x10", False),
+                               (b"\x04\x10", False), (b"", False)):
+            with self.subTest(data=data):
+                self.assertIs(has_status_query(data), expected)
 
 
 if __name__ == "__main__":
