@@ -22,8 +22,9 @@ try_compile(kavru_checker_built PROJECT shop_settings_check
                         -DCMAKE_BUILD_TYPE=
             OUTPUT_VARIABLE kavru_checker_log)
 if(NOT kavru_checker_built)
-  message(FATAL_ERROR "KAVRU_SHOP_SETTINGS: the settings checker did not build:\n"
-                      "${kavru_checker_log}")
+  # Most likely the parser came to call a source the checker does not list.
+  message(FATAL_ERROR "KAVRU_SHOP_SETTINGS: the settings checker did not build (its sources are "
+                      "listed in tools/shop_settings_check/CMakeLists.txt):\n${kavru_checker_log}")
 endif()
 
 set(kavru_checker_args "${KAVRU_SHOP_SETTINGS}")
