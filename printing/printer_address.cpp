@@ -1,6 +1,8 @@
 #include "printing/printer_address.h"
 
-#include <charconv>
+#include <utility>
+
+#include "common/device_address.h"
 
 namespace kavru::printing {
 
@@ -15,57 +17,39 @@ bool is_queue_character(char c) {
   return c != '/' && c != '\\' && c != '#' && c != '\'' && c != '"';
 }
 
-bool is_host_character(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '-' || c == ':';
-}
-
 Result<PrinterAddress> parse_socket(std::string_view rest) {
-  auto colon = rest.rfind(':');
-  if (colon == std::string_view::npos) return Error{"the printer address has no port"};
-  std::string_view host = rest.substr(0, colon);
-  std::string_view port_text = rest.substr(colon + 1);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    host = host.substr(1, host.size() - 2);
-  } else if (host.find(':') != std::string_view::npos) {
-    return Error{"an IPv6 printer address is written in brackets"};
-  }
-  if (host.empty()) return Error{"the printer address has no host"};
-  for (char c : host) {
-    if (!is_host_character(c)) return Error{"the printer's host name is not valid"};
-  }
-  unsigned port = 0;
-  auto [end, error] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
-  if (port_text.empty() || error != std::errc{} || end != port_text.data() + port_text.size() ||
-      port == 0 || port > 65535) {
-    return Error{"the printer's port is not a number from 1 to 65535"};
+  HostPortRead read = read_host_port(rest);
+  if (read.fault) {
+    switch (*read.fault) {
+      case HostPortFault::no_port:
+        return Error{"the printer address has no port"};
+      case HostPortFault::unbracketed_ipv6:
+        return Error{"an IPv6 printer address is written in brackets"};
+      case HostPortFault::no_host:
+        return Error{"the printer address has no host"};
+      case HostPortFault::bad_host:
+        return Error{"the printer's host name is not valid"};
+      case HostPortFault::bad_port:
+        return Error{"the printer's port is not a number from 1 to 65535"};
+    }
   }
   PrinterAddress address;
   address.kind = PrinterAddress::Kind::socket;
-  address.host = std::string(host);
-  address.port = static_cast<std::uint16_t>(port);
+  address.host = std::move(read.value.host);
+  address.port = read.value.port;
   return address;
 }
 
-// A device file of the kernel's: no "." or ".." segment can lead it out of
-// /dev/, and no character a shell or a log line would read otherwise.
 Result<PrinterAddress> parse_device(std::string_view text) {
-  std::string_view rest = text.substr(kDeviceFolder.size());
-  if (rest.empty() || rest.back() == '/') return Error{"the printer device path names no device"};
-  for (char c : rest) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '/' || c == '.' || c == '-' || c == '_';
-    if (!plain)
-      return Error{"the printer device path has a character other than A-Z a-z 0-9 . - _ /"};
-  }
-  for (std::size_t start = 0; start <= rest.size();) {
-    std::size_t end = rest.find('/', start);
-    if (end == std::string_view::npos) end = rest.size();
-    std::string_view segment = rest.substr(start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") {
-      return Error{"the printer device path is not a plain path under /dev/"};
+  if (auto fault = device_path_fault(text)) {
+    switch (*fault) {
+      case DevicePathFault::no_device:
+        return Error{"the printer device path names no device"};
+      case DevicePathFault::bad_character:
+        return Error{"the printer device path has a character other than A-Z a-z 0-9 . - _ /"};
+      case DevicePathFault::not_plain:
+        return Error{"the printer device path is not a plain path under /dev/"};
     }
-    start = end + 1;
   }
   PrinterAddress address;
   address.kind = PrinterAddress::Kind::device;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/device_address.h"
 #include "common/result.h"
 
 namespace kavru::printing {
@@ -23,7 +24,7 @@ struct PrinterAddress {
 };
 
 inline constexpr std::string_view kSocketScheme = "socket://";
-inline constexpr std::string_view kDeviceFolder = "/dev/";
+using kavru::kDeviceFolder;
 
 // "receipts" (a CUPS queue), "socket://host:port" or "/dev/usb/lp0". The
 // error names what is wrong with the text.
