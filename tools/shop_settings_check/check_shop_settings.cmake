@@ -7,6 +7,15 @@
 # KAVRU_RECEIPT_WIDTH_MM.
 
 set(kavru_checker_dir ${CMAKE_BINARY_DIR}/shop_settings_check)
+# try_compile runs make with one job; its handful of sources build in a
+# second on every core. Under a make that already shares its jobs (a
+# configure that the build re-runs), the checker takes its share of those.
+set(kavru_own_make_jobs OFF)
+if(CMAKE_GENERATOR MATCHES "Makefiles" AND NOT DEFINED ENV{MAKEFLAGS})
+  cmake_host_system_information(RESULT kavru_cores QUERY NUMBER_OF_LOGICAL_CORES)
+  set(ENV{MAKEFLAGS} -j${kavru_cores})
+  set(kavru_own_make_jobs ON)
+endif()
 # A project of its own takes none of this build's compile options, so the
 # checker is built plainly in the fuzzing and sanitizer builds too; with the
 # same compiler, which those builds choose. Its tree is kept, so that a
@@ -21,6 +30,9 @@ try_compile(kavru_checker_built PROJECT shop_settings_check
                         -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
                         -DCMAKE_BUILD_TYPE=
             OUTPUT_VARIABLE kavru_checker_log)
+if(kavru_own_make_jobs)
+  unset(ENV{MAKEFLAGS})
+endif()
 if(NOT kavru_checker_built)
   # Most likely the parser came to call a source the checker does not list.
   message(FATAL_ERROR "KAVRU_SHOP_SETTINGS: the settings checker did not build (its sources are "
