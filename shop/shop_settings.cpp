@@ -1,9 +1,14 @@
 #include "shop/shop_settings.h"
 
+#include "devices/device_path.h"
+#include "devices/serial_settings.h"
+
 #include <glib.h>
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -12,6 +17,7 @@ namespace kavru::shop {
 namespace {
 
 constexpr std::string_view kPrinterSection = "printer ";
+constexpr std::string_view kDeviceSection = "device ";
 // Roll and label widths a printer can have, in whole millimetres.
 constexpr int kNarrowestMm = 20;
 constexpr int kWidestMm = 210;
@@ -181,6 +187,182 @@ Result<printing::PrinterTarget> read_printer(GKeyFile* file, const Lines& lines,
   return printer;
 }
 
+// The section's keys and their values, in the file's order, each handed to
+// `take`, whose error is named at that key.
+Result<void> each_key(GKeyFile* file, const Lines& lines, const char* section,
+                      const std::function<Result<void>(std::string_view key,
+                                                       std::string_view value)>& take) {
+  gsize count = 0;
+  std::unique_ptr<gchar*, StringsRelease> keys(g_key_file_get_keys(file, section, &count, nullptr));
+  for (gsize i = 0; i < count; ++i) {
+    const std::string_view key = keys.get()[i];
+    GError* raw_error = nullptr;
+    std::unique_ptr<gchar, decltype(&g_free)> raw_value(
+        g_key_file_get_string(file, section, keys.get()[i], &raw_error), &g_free);
+    std::unique_ptr<GError, ErrorRelease> error(raw_error);
+    if (!raw_value) return key_error(lines, section, key, error ? error->message : "no value");
+    if (auto taken = take(key, raw_value.get()); !taken) {
+      return key_error(lines, section, key, taken.error().message);
+    }
+  }
+  return {};
+}
+
+Result<void> one_of(std::string_view value, std::initializer_list<std::string_view> words) {
+  for (std::string_view word : words) {
+    if (value == word) return {};
+  }
+  std::string list;
+  for (std::string_view word : words) list += (list.empty() ? "" : ", ") + std::string(word);
+  return Error{"one of " + list + ", not \"" + std::string(value) + "\""};
+}
+
+constexpr std::string_view kLineKeys = "path, speed, data-bits, parity, stop-bits";
+
+// A key every device section has: its path and its serial line. False when
+// the key is none of those.
+Result<bool> line_key(devices::DeviceLine& line, std::string_view key, std::string_view value) {
+  auto set = [](auto parsed, auto& field) -> Result<bool> {
+    if (!parsed) return parsed.error();
+    field = *parsed;
+    return true;
+  };
+  if (key == "path") {
+    auto kind = devices::check_device_path(value);
+    if (!kind) return kind.error();
+    line.path = std::string(value);
+    return true;
+  }
+  if (key == "speed") return set(devices::parse_speed(value), line.serial.speed);
+  if (key == "data-bits") return set(devices::parse_data_bits(value), line.serial.data_bits);
+  if (key == "parity") return set(devices::parse_parity(value), line.serial.parity);
+  if (key == "stop-bits") return set(devices::parse_stop_bits(value), line.serial.stop_bits);
+  return false;
+}
+
+// A device section: its line keys, and `extra` for the keys of its kind
+// (named in `extra_keys` for the message about a key of no kind).
+Result<devices::DeviceLine> read_device(
+    GKeyFile* file, const Lines& lines, const char* section, std::string name,
+    std::string_view extra_keys,
+    const std::function<Result<bool>(std::string_view key, std::string_view value)>& extra) {
+  devices::DeviceLine line;
+  line.name = std::move(name);
+  bool serial_keys = false;
+  auto read = each_key(file, lines, section, [&](std::string_view key, std::string_view value) {
+    auto taken = line_key(line, key, value);
+    if (!taken) return Result<void>(taken.error());
+    if (*taken) {
+      serial_keys = serial_keys || key != "path";
+      return Result<void>();
+    }
+    if (extra) {
+      auto own = extra(key, value);
+      if (!own) return Result<void>(own.error());
+      if (*own) return Result<void>();
+    }
+    return Result<void>(Error{"no such key (" + std::string(kLineKeys) +
+                              (extra_keys.empty() ? "" : ", " + std::string(extra_keys)) + ")"});
+  });
+  if (!read) return read.error();
+  if (line.path.empty()) return section_error(lines, section, "the device has no path");
+  if (serial_keys && line.path.starts_with(devices::kTcpScheme)) {
+    return section_error(lines, section, "a device on the network has no serial line settings");
+  }
+  return line;
+}
+
+Result<int> columns_of(std::string_view text) {
+  int value = 0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault != std::errc{} || end != text.data() + text.size() || value < 8 || value > 40) {
+    return Error{"a display from 8 to 40 columns wide, not \"" + std::string(text) + "\""};
+  }
+  return value;
+}
+
+Result<void> read_device_section(GKeyFile* file, const Lines& lines, const char* raw_section,
+                                 ShopSettings& settings) {
+  const std::string_view section = raw_section;
+  if (section == "scale") {
+    ScaleSetting scale;
+    auto line = read_device(file, lines, raw_section, "scale", "protocol, unit",
+                            [&](std::string_view key, std::string_view value) -> Result<bool> {
+                              if (key == "protocol") {
+                                if (auto ok = one_of(value, {"toledo-8217", "mt-sics"}); !ok) {
+                                  return ok.error();
+                                }
+                                scale.protocol = std::string(value);
+                                return true;
+                              }
+                              if (key == "unit") {
+                                if (auto ok = one_of(value, {"kg", "g", "lb", "oz"}); !ok) {
+                                  return ok.error();
+                                }
+                                scale.unit = std::string(value);
+                                return true;
+                              }
+                              return false;
+                            });
+    if (!line) return line.error();
+    if (scale.protocol.empty()) return section_error(lines, section, "the scale has no protocol");
+    scale.line = std::move(*line);
+    settings.scale = std::move(scale);
+    return {};
+  }
+  if (section == "pole-display") {
+    PoleDisplaySetting pole;
+    auto line = read_device(file, lines, raw_section, "pole-display",
+                            "commands, columns, code-page",
+                            [&](std::string_view key, std::string_view value) -> Result<bool> {
+                              if (key == "commands") {
+                                if (auto ok = one_of(value, {"escpos", "cd5220"}); !ok) {
+                                  return ok.error();
+                                }
+                                pole.commands = std::string(value);
+                                return true;
+                              }
+                              if (key == "columns") {
+                                auto columns = columns_of(value);
+                                if (!columns) return columns.error();
+                                pole.columns = *columns;
+                                return true;
+                              }
+                              if (key == "code-page") {
+                                if (auto ok = one_of(value, {"cp866", "pc437"}); !ok) {
+                                  return ok.error();
+                                }
+                                pole.code_page = std::string(value);
+                                return true;
+                              }
+                              return false;
+                            });
+    if (!line) return line.error();
+    pole.line = std::move(*line);
+    settings.pole_display = std::move(pole);
+    return {};
+  }
+  if (section == "scanner") {
+    auto line = read_device(file, lines, raw_section, "scanner", "", nullptr);
+    if (!line) return line.error();
+    settings.scanner = std::move(*line);
+    return {};
+  }
+  const std::string_view name = section.substr(kDeviceSection.size());
+  if (!is_role_name(name)) {
+    return section_error(lines, section, "a device's name is lower-case letters, digits, - and _");
+  }
+  auto line = read_device(file, lines, raw_section, std::string(name), "", nullptr);
+  if (!line) return line.error();
+  settings.devices.push_back(std::move(*line));
+  return {};
+}
+
+bool is_device_section(std::string_view section) {
+  return section == "scale" || section == "pole-display" || section == "scanner" ||
+         section.starts_with(kDeviceSection);
+}
+
 }  // namespace
 
 const printing::PrinterTarget* ShopSettings::printer(std::string_view name) const {
@@ -208,21 +390,30 @@ Result<ShopSettings> parse_shop_settings(std::string_view text) {
   std::unique_ptr<gchar*, StringsRelease> sections(g_key_file_get_groups(file.get(), &count));
   for (gsize i = 0; i < count; ++i) {
     const std::string_view section = sections.get()[i];
+    // The key file makes one group of two sections of one name, so a
+    // section pasted from another and not renamed would take its keys.
+    const std::size_t first = lines.of_section(section);
+    if (const std::size_t again = lines.of_section(section, first); again != 0) {
+      const char* what = section.starts_with(kPrinterSection) ? "the printer is named twice"
+                                                              : "the section is written twice";
+      return Error{at_line(again) + ", section [" + std::string(section) + "]: " + what +
+                   ", first on line " + std::to_string(first)};
+    }
+    if (is_device_section(section)) {
+      if (auto read = read_device_section(file.get(), lines, sections.get()[i], settings); !read) {
+        return read.error();
+      }
+      continue;
+    }
     if (!section.starts_with(kPrinterSection)) {
-      return section_error(lines, section, "no such section (write [printer NAME])");
+      return section_error(lines, section,
+                           "no such section (write [printer NAME], [scale], [pole-display], "
+                           "[scanner] or [device NAME])");
     }
     const std::string_view role = section.substr(kPrinterSection.size());
     if (!is_role_name(role)) {
       return section_error(lines, section,
                            "a printer's name is lower-case letters, digits, - and _");
-    }
-    // The key file makes one group of two sections of one name, so a
-    // printer pasted from another and not renamed would take its keys and
-    // print its jobs.
-    const std::size_t first = lines.of_section(section);
-    if (const std::size_t again = lines.of_section(section, first); again != 0) {
-      return Error{at_line(again) + ", section [" + std::string(section) +
-                   "]: the printer is named twice, first on line " + std::to_string(first)};
     }
     auto printer = read_printer(file.get(), lines, sections.get()[i], role);
     if (!printer) return printer.error();

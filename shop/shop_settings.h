@@ -1,5 +1,6 @@
 #pragma once
-// The shop's settings file: the printers of its counter by role, in GLib's
+// The shop's settings file: the printers of its counter by role and its
+// other devices (scale, pole display, serial scanner, any named device), in GLib's
 // key-file format (that of desktop entries and systemd units, which a
 // shop's configuration management already writes). Read here from its text
 // alone; where the text comes from (compiled in, or a file on the till) is
@@ -16,13 +17,40 @@
 #include <string_view>
 #include <vector>
 
+#include <optional>
+
 #include "common/result.h"
+#include "devices/device_port.h"
 #include "printing/printer_port.h"
 
 namespace kavru::shop {
 
+// The counter's scale: `[scale]`, with the protocol it speaks
+// ("toledo-8217" or "mt-sics") and the unit its weights are in when its
+// frames do not say (a Toledo 8217's do not).
+struct ScaleSetting {
+  devices::DeviceLine line;
+  std::string protocol;
+  std::string unit = "kg";
+};
+
+// The customer's pole display: `[pole-display]`, its command set ("escpos"
+// or "cd5220"), its width and the code page its characters are in.
+struct PoleDisplaySetting {
+  devices::DeviceLine line;
+  std::string commands = "escpos";
+  int columns = 20;
+  std::string code_page = "cp866";
+};
+
 struct ShopSettings {
   std::vector<printing::PrinterTarget> printers;  // in the file's order
+  std::optional<ScaleSetting> scale;
+  std::optional<PoleDisplaySetting> pole_display;
+  std::optional<devices::DeviceLine> scanner;  // `[scanner]`, in serial mode
+  // `[device NAME]`: whatever else the page speaks to itself (a payment
+  // terminal, a fiscal device), by name.
+  std::vector<devices::DeviceLine> devices;
 
   const printing::PrinterTarget* printer(std::string_view name) const;
 };

@@ -179,9 +179,9 @@ TEST(ShopSettings, FaultyFilesNameTheLineAndKey) {
        "line 3, key language in [printer bar]: a driver is a print queue's: name a queue"},
       // Sections and names.
       {receipt + "[printers]\naddress=k\n",
-       "line 4, section [printers]: no such section (write [printer NAME])"},
+       "line 4, section [printers]: no such section (write [printer NAME], [scale], [pole-display], [scanner] or [device NAME])"},
       {receipt + "[Printer kitchen]\naddress=k\n",
-       "line 4, section [Printer kitchen]: no such section (write [printer NAME])"},
+       "line 4, section [Printer kitchen]: no such section (write [printer NAME], [scale], [pole-display], [scanner] or [device NAME])"},
       {receipt + "[printer Kitchen]\naddress=k\n",
        "line 4, section [printer Kitchen]: a printer's name is lower-case letters, digits, - and "
        "_"},
