@@ -34,9 +34,11 @@ if(kavru_own_make_jobs)
   unset(ENV{MAKEFLAGS})
 endif()
 if(NOT kavru_checker_built)
-  # Most likely the parser came to call a source the checker does not list.
-  message(FATAL_ERROR "KAVRU_SHOP_SETTINGS: the settings checker did not build (its sources are "
-                      "listed in tools/shop_settings_check/CMakeLists.txt):\n${kavru_checker_log}")
+  # Most likely the parser came to need a library or a source that its
+  # headers do not lead to.
+  message(FATAL_ERROR "KAVRU_SHOP_SETTINGS: the settings checker did not build (its sources and "
+                      "libraries are found in tools/shop_settings_check/CMakeLists.txt):\n"
+                      "${kavru_checker_log}")
 endif()
 
 set(kavru_checker_args "${KAVRU_SHOP_SETTINGS}")
