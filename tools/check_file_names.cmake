@@ -8,7 +8,7 @@ cmake_policy(SET CMP0057 NEW)
 #   cmake -DSOURCE_DIR=<project> -DSTAMP=<file> -P check_file_names.cmake
 
 # The program's own folders; tests/ and bench/ count too.
-set(folders common url config local_content page_scripts printing bridge policy shell app tests
+set(folders common url config local_content page_scripts printing devices shop bridge policy shell app tests
             bench tools)
 
 set(patterns "")

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -41,15 +42,25 @@ TEST(AppContextAssembly, WithoutOptionsItIsTheCompiledInProgram) {
   EXPECT_EQ(context.config->receipt_printer.address, KAVRU_RECEIPT_PRINTER_BUILD);
   EXPECT_EQ(context.config->receipt_printer.width_mm, KAVRU_RECEIPT_WIDTH_MM_BUILD);
   EXPECT_EQ(context.config->customer_display.path, KAVRU_CUSTOMER_DISPLAY_BUILD);
-  // The table grants nothing but, in a build with a printer, the receipt
-  // commands and the silent print.
+  EXPECT_EQ(context.config->shop_settings, compiled_shop_settings());
+  // The table grants nothing but, in a build with printers, the printer
+  // commands, and with a receipt printer the receipt commands and the
+  // silent print.
   std::set<std::string> granted;
   for (const auto& [command, grants] : context.capabilities.allowed) granted.insert(command);
-  const std::set<std::string> receipt_commands = {
-      std::string(kPrintRawCommand), std::string(kOpenDrawerCommand), std::string(kStatusCommand),
-      std::string(kPrintCommand)};
-  EXPECT_EQ(granted, std::string(KAVRU_RECEIPT_PRINTER_BUILD).empty() ? std::set<std::string>{}
-                                                                      : receipt_commands);
+  auto printers = shop_printers(*context.config);
+  ASSERT_TRUE(printers) << printers.error().message;
+  std::set<std::string> expected;
+  if (!printers->empty()) expected.insert(std::begin(kPrinterCommands), std::end(kPrinterCommands));
+  const bool receipt = std::any_of(printers->begin(), printers->end(),
+                                   [](const auto& printer) { return printer.name == "receipt"; });
+  if (receipt) {
+    expected.insert({std::string(kPrintRawCommand), std::string(kOpenDrawerCommand),
+                     std::string(kStatusCommand), std::string(kPrintCommand)});
+  }
+  EXPECT_EQ(receipt, !std::string(KAVRU_RECEIPT_PRINTER_BUILD).empty() ||
+                         compiled_shop_settings().find("[printer receipt]") != std::string::npos);
+  EXPECT_EQ(granted, expected);
   EXPECT_EQ(context.capabilities.denied.size(), build_capability_table().denied.size());
 }
 

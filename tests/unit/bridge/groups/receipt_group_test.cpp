@@ -231,6 +231,7 @@ TEST(ReceiptGroup, RefusedEverywhereElseWithTheUsualTexts) {
 TEST(ReceiptGroup, ABuildWithoutAPrinterHasTodaysTableAndGroups) {
   AppConfig config = make_app_config("https://pos.example/");
   config.receipt_printer = {};
+  config.shop_settings.clear();
   CapabilityTable table = build_capability_table();
   ASSERT_TRUE(add_receipt_grants(table, config));
   EXPECT_TRUE(table.allowed.empty());
