@@ -5,7 +5,9 @@
 # and a shift soak, then the shift again side by side with the engine, and
 # what the customer display costs in memory and how soon it follows a monitor
 # plugged in or out, and a receipt printed each way (the page, a hidden frame,
-# Chromium's kiosk printing, lp) to the last byte at a stand-in printer. Not
+# Chromium's kiosk printing, lp) to the last byte at a stand-in printer, with
+# a kitchen ticket by print_html and a receipt and a ticket on two printers at
+# once. Not
 # part of the tests; on a quiet 2-core machine it takes about half an hour,
 # and the side-by-side shift (six shifts in a row) about 45 minutes more.
 #   KAVRU_BENCH_BUILD_DIR (build-bench), KAVRU_BENCH_PORT (18805),

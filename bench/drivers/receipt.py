@@ -19,6 +19,15 @@
 - the driver-queue rows twice: through the queue as the print server makes
   it, whose backend first waits for the stand-in printer's SNMP answer that
   never comes, and through a queue to the same printer without that query;
+- a restaurant's two printers by role, named in a shop settings file: a
+  kitchen ticket (a heading, 6 order lines and a picture of the POS origin)
+  printed by print_html on the `kitchen` printer (58 mm), from the call to
+  the last byte; then a receipt (window.print(), on the `receipt` printer,
+  80 mm) and a ticket started in the same task, each to its last byte at its
+  own printer and until both have arrived, beside the two printed one after
+  the other (the receipt awaited, then the ticket); Chromium's kiosk
+  printing of the same ticket as a page, and, for two printers at once, why
+  Chromium has no figure;
 
 the program's rows each with a session bus and without one (a till started
 outside a desktop session). Needs a build with the tests (the receipt test
@@ -34,10 +43,12 @@ import json
 import os
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -92,6 +103,58 @@ DRIVER_QUEUE = "driver"
 NO_SNMP_QUEUE = "driver-snmp-off"
 QUEUES = ((DRIVER_QUEUE, "driver queue"),
           (NO_SNMP_QUEUE, "driver queue without its SNMP query"))
+# A kitchen ticket as a restaurant's POS sends one: the shop's picture from
+# the POS origin, the order's heading and its lines, laid out by the program
+# at the kitchen printer's width.
+LOGO_PATH = "/kitchen-logo.svg"
+LOGO = ('<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40">'
+        '<rect width="120" height="40" rx="6" fill="black"/>'
+        '<circle cx="20" cy="20" r="12" fill="white"/></svg>')
+ORDER_LINES = ("2 x Plov", "1 x Lagmon", "3 x Samsa", "1 x Shashlik, lamb",
+               "2 x Achichuk salad", "4 x Non")
+TICKET_HTML = """<!doctype html><html><head><meta charset="utf-8"><title>Kitchen ticket</title>
+<style>
+  body { margin: 0; font: 16px sans-serif; }
+  img { display: block; margin: 0 auto 6px; }
+  h1 { font: bold 20px sans-serif; margin: 0 0 4px; }
+  .meta { font-size: 12px; margin-bottom: 6px; }
+  .line { padding: 2px 0; border-bottom: 1px dashed black; }
+</style></head><body>
+<img src="%s" width="120" height="40" alt="">
+<h1>Kitchen order 12, table 4</h1>
+<div class="meta">12:41, waiter Aziz</div>
+%s
+</body></html>""" % (LOGO_PATH, "\n".join('<div class="line">%s</div>' % line
+                                          for line in ORDER_LINES))
+# The same ticket as a page of its own, for Chromium, which prints pages: the
+# harness's remote control and the load beacon added before the body ends.
+TICKET_PAGE_PATH = "/kitchen-ticket"
+TICKET_PAGE = TICKET_HTML.replace("</body>", """<script src="/harness/remote.js"></script>
+<script>fetch("/beacon/loaded", {method: "POST", body: JSON.stringify({href: location.href})});</script>
+</body>""")
+TICKET_WIDTH_MM = 58
+RECEIPT_WIDTH_MM = 80
+INVOKE_TICKET = "window.__KAVRU_INTERNALS__.invoke('plugin:printer|print_html', " \
+    "{printer: 'kitchen', html: %s})" % json.dumps(TICKET_HTML)
+TIMED_TICKET = """const t = performance.now(); await %s;
+                  return performance.now() - t;""" % INVOKE_TICKET
+# Both started in the same task: neither waits for the other to be called.
+AT_ONCE = """const t = performance.now();
+    const receipt = window.print().then(() => performance.now() - t);
+    const ticket = %s.then(() => performance.now() - t);
+    const [receipt_ms, ticket_ms] = await Promise.all([receipt, ticket]);
+    return {receipt_ms, ticket_ms};""" % INVOKE_TICKET
+# The same two, the ticket called only once the receipt's print() settled.
+ONE_AFTER_THE_OTHER = """const t = performance.now();
+    await window.print();
+    const receipt_ms = performance.now() - t;
+    await %s;
+    return {receipt_ms, ticket_ms: performance.now() - t};""" % INVOKE_TICKET
+CHROMIUM_NO_SECOND_PRINTER = (
+    "no figure: Chromium's silent printing (--kiosk-printing) prints on its default printer "
+    "only; a page cannot name a second printer, and choosing one takes the print dialog, so "
+    "there is no like-for-like way to print a receipt and a kitchen ticket on two printers "
+    "at once")
 
 
 class Stopped(Exception):
@@ -162,16 +225,16 @@ def what_chromium_did(run, cups, failure):
         " | ".join(said[-8:]) or "nothing about printing")
 
 
-def time_chromium(server, cups, printer, queue, runs, pdf_facts):
-    """Chromium printing the page silently to `queue`: the runs, or what it
-    did instead."""
+def time_chromium(server, cups, printer, queue, runs, pdf_facts, path="/"):
+    """Chromium printing the page at `path` silently to `queue`: the runs, or
+    what it did instead."""
     chromium = shutil.which("chromium")
     if not chromium:
         return {"outcome": "not measured: chromium is not installed"}
     # The default printer as a till's shell would have it: LPDEST (and
     # PRINTER) name the queue, on the bench's own print server.
     env = dict(cups.env(), LPDEST=queue, PRINTER=queue)
-    address = server.origin + "/"
+    address = server.origin + path
     times, returned, facts = [], [], None
     with benchlib.Launch(lambda folder: chromium_argv(chromium, folder, address), env) as run:
         try:
@@ -233,6 +296,126 @@ def time_lp(cups, printer, queue, pdf, runs, options=()):
     return accepted, at_printer
 
 
+def served_promptly(body, content_type):
+    """A route that answers with TCP_NODELAY, as a shop's web server does.
+    The stand-in server writes a response's headers and its body apart, and
+    on a connection kept alive from an earlier request the body then waits
+    for the client's delayed acknowledgement (about 40 ms): every ticket
+    fetches its picture again, and that wait would be counted as the
+    program's."""
+    def answer(handler):
+        handler.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        handler._send(200, body, content_type)
+    return answer
+
+
+def arrivals(start, *waits):
+    """For each (printer, count): how long after `start` its `count`-th print
+    had arrived, each waited for on a thread of its own so that the one that
+    comes last does not hold back the other's time."""
+    times = [None] * len(waits)
+    failures = []
+
+    def wait(index, printer, count):
+        try:
+            printer.wait(count, timeout=PRINT_WAIT_S)
+            times[index] = since_ms(start)
+        except TimeoutError as e:
+            failures.append(e)
+    threads = [threading.Thread(target=wait, args=(i, *w), daemon=True)
+               for i, w in enumerate(waits)]
+    for thread in threads:
+        thread.start()
+    return threads, times, failures
+
+
+def joined(threads, times, failures):
+    for thread in threads:
+        thread.join(PRINT_WAIT_S + 5)
+    if failures or None in times:
+        raise TimeoutError("not every print arrived: %s" % (failures or "a wait did not end"))
+    return times
+
+
+def describe_ticket(data):
+    from test_printers_by_role import dark_rows  # imports the harness: once main has set it up
+    raster = decode(data)
+    return "a strip of %.0f mm, %d dots wide, the picture %d dot rows deep" % (
+        raster.height / 8, raster.width, dark_rows(raster))
+
+
+def time_two_printers(harness, server, folder, bus, runs):
+    """The restaurant's program, with a receipt and a kitchen printer: the
+    ticket alone, then a receipt and a ticket at once, then the two one after
+    the other, alternated run by run. Each time starts just before the page
+    is handed its script and stops at the last byte at the stand-in."""
+    from test_printers_by_role import settings_text
+    receipt_printer = Printer(status=STATUS_FINE)
+    kitchen_printer = Printer(status=STATUS_FINE)
+    path = os.path.join(folder, "shop-%s.conf" % ("bus" if bus else "no-bus"))
+    with open(path, "w") as f:
+        f.write(settings_text({"receipt": (receipt_printer.address(), RECEIPT_WIDTH_MM, None),
+                               "kitchen": (kitchen_printer.address(), TICKET_WIDTH_MM, None)}))
+    times = {key: [] for key in ("ticket", "ticket_settled", "at_once_receipt", "at_once_ticket",
+                                 "at_once_both", "at_once_page", "after_receipt", "after_ticket",
+                                 "after_both", "after_page")}
+    facts = {}
+    try:
+        app = start_app(harness, server, {"KAVRU_E2E_SHOP_SETTINGS": path}, bus)
+        try:
+            for _ in range(runs):
+                kitchen_seen = len(kitchen_printer.received)
+                start = time.monotonic()
+                times["ticket_settled"].append(server.eval(TIMED_TICKET, timeout=90, app=app))
+                data = kitchen_printer.wait(kitchen_seen + 1, timeout=PRINT_WAIT_S)[-1]
+                times["ticket"].append(since_ms(start))
+                facts["ticket"] = data
+                for key, script in (("at_once", AT_ONCE), ("after", ONE_AFTER_THE_OTHER)):
+                    waits = ((receipt_printer, len(receipt_printer.received) + 1),
+                             (kitchen_printer, len(kitchen_printer.received) + 1))
+                    start = time.monotonic()
+                    pending = arrivals(start, *waits)
+                    settled = server.eval(script, timeout=90, app=app)
+                    receipt_ms, ticket_ms = joined(*pending)
+                    times[key + "_receipt"].append(receipt_ms)
+                    times[key + "_ticket"].append(ticket_ms)
+                    times[key + "_both"].append(max(receipt_ms, ticket_ms))
+                    times[key + "_page"].append(settled)
+                facts["receipt"] = receipt_printer.received[-1]
+                facts["ticket_again"] = kitchen_printer.received[-1]
+        finally:
+            app.cleanup()
+    finally:
+        receipt_printer.close()
+        kitchen_printer.close()
+    return times, facts
+
+
+def two_printer_rows(report, times, facts, bus_name):
+    ticket = describe_ticket(facts["ticket"])
+    receipt_strip = "a strip of %.0f mm" % strip_mm(facts["receipt"])
+
+    def page_said(key, what):
+        return statistics.median(r[what] for r in times[key + "_page"])
+    report["kitchen ticket %d mm: print_html to last byte at printer (%s)" % (
+        TICKET_WIDTH_MM, bus_name)] = median_report(
+            times["ticket"], detail="%s; print_html settled on the page after %.0f ms (median)" % (
+                ticket, statistics.median(times["ticket_settled"])))
+    for key, how in (("at_once", "at once (started in the same task)"),
+                     ("after", "one after the other (receipt awaited, then ticket)")):
+        report["two printers %s: receipt, window.print() to last byte at the %d mm receipt "
+               "printer (%s)" % (how, RECEIPT_WIDTH_MM, bus_name)] = median_report(
+                   times[key + "_receipt"], detail="%s; print() settled on the page after %.0f ms "
+                   "(median)" % (receipt_strip, page_said(key, "receipt_ms")))
+        report["two printers %s: kitchen ticket, print_html to last byte at the %d mm kitchen "
+               "printer (%s)" % (how, TICKET_WIDTH_MM, bus_name)] = median_report(
+                   times[key + "_ticket"], detail="%s; print_html settled on the page after %.0f "
+                   "ms (median)" % (describe_ticket(facts["ticket_again"]),
+                                    page_said(key, "ticket_ms")))
+        report["two printers %s: until both have arrived (%s)" % (how, bus_name)] = \
+            median_report(times[key + "_both"])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", default="build")
@@ -256,14 +439,18 @@ def main():
     pdf_printer = Printer()
     raster_printer = Printer(status=STATUS_FINE)
     server = harness.PosServer().start()
+    folder = tempfile.mkdtemp(prefix="kavru-receipt-bench-")
     report = {}
     strips = {}
+    ticket_strip = None
     try:
         cups.add_queue(DRIVER_QUEUE, pdf_printer, driver="pdf")
         cups.add_queue(NO_SNMP_QUEUE, pdf_printer, driver="pdf")
         cups._run("lpadmin", "-p", NO_SNMP_QUEUE, "-v", pdf_printer.address() + "/?snmp=false")
         cups.add_queue("raw", raster_printer)
         server.route("/", test_receipt_print.receipt_page(RECEIPT_LINES))
+        server.routes[LOGO_PATH] = served_promptly(LOGO, "image/svg+xml")
+        server.route(TICKET_PAGE_PATH, TICKET_PAGE)
         for bus in (True, False):
             bus_name = "session bus" if bus else "no session bus"
             for queue, queue_name in QUEUES:
@@ -303,10 +490,21 @@ def main():
                         frame, detail="a strip of %.0f mm; the frame's print() returned at once "
                         "(median %.0f ms, by the page's clock of whole milliseconds)" % (
                             frame_strip, statistics.median(frame_returned)))
+            two_times, facts = time_two_printers(harness, server, folder, bus, args.runs)
+            two_printer_rows(report, two_times, facts, bus_name)
+            ticket_strip = strip_mm(facts["ticket"])
         for queue, queue_name in QUEUES:
             report["Chromium --kiosk-printing: window.print() to last byte at the printer behind "
                    "the %s" % queue_name] = time_chromium(server, cups, pdf_printer, queue, args.runs,
                                                          test_receipt_print.pdf_facts)
+        # The ticket through the queue without the SNMP wait only: the wait
+        # is the same 4 s for every job, and the rows above show it.
+        report["Chromium --kiosk-printing: the same kitchen ticket HTML as a page, window.print() "
+               "to last byte at the printer behind the %s" % QUEUES[1][1]] = time_chromium(
+                   server, cups, pdf_printer, NO_SNMP_QUEUE, args.runs,
+                   test_receipt_print.pdf_facts, path=TICKET_PAGE_PATH)
+        report["Chromium --kiosk-printing: a receipt and a kitchen ticket on two printers "
+               "at once"] = {"outcome": CHROMIUM_NO_SECOND_PRINTER}
         for queue, queue_name in QUEUES:
             accepted, at_printer = time_lp(cups, pdf_printer, queue, pdf, args.runs)
             if queue == DRIVER_QUEUE:
@@ -322,9 +520,18 @@ def main():
         pdf_printer.close()
         raster_printer.close()
         cups.cleanup()
+        shutil.rmtree(folder, ignore_errors=True)
+
+    def feed_ms(length):
+        return {"median_ms": round(length / THERMAL_MM_PER_S * 1000, 1)}
     for width, length in strips.items():
         report["thermal printer feeding the %d mm strip (%.0f mm at %d mm/s)" % (
-            width, length, THERMAL_MM_PER_S)] = {"median_ms": round(length / THERMAL_MM_PER_S * 1000, 1)}
+            width, length, THERMAL_MM_PER_S)] = feed_ms(length)
+    report["thermal printer feeding the %d mm kitchen ticket (%.0f mm at %d mm/s)" % (
+        TICKET_WIDTH_MM, ticket_strip, THERMAL_MM_PER_S)] = feed_ms(ticket_strip)
+    longer = max(strips[RECEIPT_WIDTH_MM], ticket_strip)
+    report["two thermal printers feeding the %d mm receipt and the kitchen ticket side by side "
+           "(the longer strip, %.0f mm)" % (RECEIPT_WIDTH_MM, longer)] = feed_ms(longer)
     text = json.dumps(report, indent=2)
     print(text)
     if args.output:

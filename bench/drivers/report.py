@@ -545,8 +545,9 @@ def customer_display_section(data):
 
 
 def receipt_section(data):
-    """receipt.json: a 40-line receipt page printed each way, to the last byte
-    at a loopback stand-in printer (or to the job accepted)."""
+    """receipt.json: a 40-line receipt page printed each way, a kitchen ticket
+    by print_html, and the two on two printers at once, to the last byte at a
+    loopback stand-in printer (or to the job accepted)."""
     out = ["## 8. Receipt printing", "",
            "The same 40-line receipt page each way, every row its median over the runs (ms). "
            "The clock starts on the bench's side just before it hands the page its script (for "
@@ -555,7 +556,16 @@ def receipt_section(data):
            "\"job accepted\", when the page's print() promise settles. The driver queue's "
            "\"printer\" takes PDF; a raw queue and a port-9100 printer take the program's "
            "ESC/POS raster. Chromium is `chromium --kiosk --kiosk-printing`, the driver queue "
-           "its default printer (LPDEST), on the same print server, display and page.", ""]
+           "its default printer (LPDEST), on the same print server, display and page.", "",
+           "The kitchen rows are a restaurant's build: a shop settings file names a `receipt` "
+           "printer (80 mm) and a `kitchen` printer (58 mm), each a port-9100 stand-in of its "
+           "own. The kitchen ticket (a heading, 6 order lines and a picture from the POS origin) "
+           "is printed by `plugin:printer|print_html` on `kitchen`. \"At once\" starts the "
+           "receipt's window.print() and the ticket's print_html in the same task; \"one after "
+           "the other\" awaits the receipt's print() before it calls print_html; each printer's "
+           "time stops at its own last byte, and \"until both\" at the later of the two. "
+           "Chromium's row for the ticket prints the same HTML as a page of the same origin.",
+           ""]
     rows = []
     for name, entry in data.items():
         runs = ", ".join("%.0f" % v for v in entry.get("runs_ms", []))
