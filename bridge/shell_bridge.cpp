@@ -7,6 +7,7 @@
 #include "bridge/groups/window_groups.h"
 #include "common/constant_time.h"
 #include "bridge/frame_print.h"
+#include "bridge/groups/device_groups.h"
 #include "bridge/groups/printer_group.h"
 #include "bridge/groups/receipt_group.h"
 #include "page_scripts/bridge_names.h"
@@ -51,17 +52,20 @@ nlohmann::json body_for_report(const BridgeBody& body) {
 
 Result<std::unique_ptr<ShellBridge>> ShellBridge::create(BridgeSettings settings,
                                                          WindowHost& host,
-                                                         printing::PrinterPort& printers) {
-  std::unique_ptr<ShellBridge> bridge(new ShellBridge(std::move(settings), host, printers));
+                                                         printing::PrinterPort& printers,
+                                                         devices::DevicePort* devices) {
+  std::unique_ptr<ShellBridge> bridge(new ShellBridge(std::move(settings), host, printers, devices));
   if (auto registered = bridge->register_command_groups(); !registered) return registered.error();
+  if (bridge->devices_) bridge->devices_->start();
   return bridge;
 }
 
 ShellBridge::ShellBridge(BridgeSettings settings, WindowHost& host,
-                         printing::PrinterPort& printers)
+                         printing::PrinterPort& printers, devices::DevicePort* devices)
     : settings_(std::move(settings)),
       host_(host),
       printers_(printers),
+      devices_port_(devices),
       origins_(local_origin_policy(&custom_schemes_)),
       capabilities_{{}, settings_.capabilities},
       admission_{settings_.invoke_key, origins_, capabilities_, groups_, write_stderr_line} {}
@@ -86,10 +90,10 @@ Result<void> ShellBridge::register_command_groups() {
   PageScriptRunner run = [this](std::string_view label, std::string script) {
     host_.run_script(label, std::move(script));
   };
-  auto printers = shop_printers(*settings_.config);
-  if (!printers) return printers.error();
-  const bool has_printers = !printers->empty();
-  auto shop = std::make_shared<ShopPrinters>(printers_, std::move(*printers));
+  auto settings = read_shop_settings(*settings_.config);
+  if (!settings) return settings.error();
+  const bool has_printers = !settings->printers.empty();
+  auto shop = std::make_shared<ShopPrinters>(printers_, settings->printers);
   const printing::PrinterTarget* receipt = shop->find(kReceiptPrinter);
   prints_silently_ = receipt != nullptr;
   // Groups without commands are registered too: see make_group_without_commands.
@@ -115,6 +119,25 @@ Result<void> ShellBridge::register_command_groups() {
   }
   if (receipt) {
     if (auto added = groups_.add(make_receipt_group(shop)); !added) return added;
+  }
+  // And one whose shop settings name devices, the device groups.
+  auto raise = [this](std::string_view event, const nlohmann::json& payload) {
+    deliver_event(*listeners_,
+                  [this](std::string_view label, std::string script) {
+                    host_.run_script(label, std::move(script));
+                  },
+                  event, payload, nullptr);
+  };
+  if (devices_port_) {
+    devices_ = std::make_shared<ShopDevices>(*devices_port_, *settings, std::move(raise));
+  } else if (settings->scale || settings->pole_display || settings->scanner ||
+             !settings->devices.empty()) {
+    return Error{"the shop's devices: this program has no way to reach them"};
+  }
+  if (devices_) {
+    for (auto& group : make_device_groups(devices_)) {
+      if (auto added = groups_.add(std::move(group)); !added) return added;
+    }
   }
   return groups_.initialise_all(settings_.config->command_group_settings);
 }

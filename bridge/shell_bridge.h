@@ -19,9 +19,11 @@
 #include "bridge/groups/channel_group.h"
 #include "bridge/groups/command_groups.h"
 #include "bridge/groups/event_group.h"
+#include "bridge/groups/shop_devices.h"
 #include "bridge/resend_guard.h"
 #include "bridge/test_observer.h"
 #include "bridge/window_host.h"
+#include "devices/device_port.h"
 #include "printing/printer_port.h"
 #include "common/result.h"
 #include "common/scheme_response.h"
@@ -46,8 +48,11 @@ class ShellBridge {
   // Registers the built-in command groups in their order and initialises
   // each with its settings. The error ends the shell build. `host` and
   // `printers` outlive the bridge.
+  // `devices` reaches the counter's other devices; without one, a build
+  // whose shop settings name devices fails to start.
   static Result<std::unique_ptr<ShellBridge>> create(BridgeSettings settings, WindowHost& host,
-                                                     printing::PrinterPort& printers);
+                                                     printing::PrinterPort& printers,
+                                                     devices::DevicePort* devices = nullptr);
   ShellBridge(const ShellBridge&) = delete;
   ShellBridge& operator=(const ShellBridge&) = delete;
 
@@ -92,7 +97,8 @@ class ShellBridge {
                           const nlohmann::json& payload);
 
  private:
-  ShellBridge(BridgeSettings settings, WindowHost& host, printing::PrinterPort& printers);
+  ShellBridge(BridgeSettings settings, WindowHost& host, printing::PrinterPort& printers,
+              devices::DevicePort* devices);
   Result<void> register_command_groups();
   // Admission of one parsed invocation from the web view `label`.
   void admit(std::string_view label, BridgeRequest request, ReplySink reply);
@@ -104,6 +110,8 @@ class ShellBridge {
   BridgeSettings settings_;
   WindowHost& host_;
   printing::PrinterPort& printers_;
+  devices::DevicePort* devices_port_;
+  std::shared_ptr<ShopDevices> devices_;
   // Whether print() prints on a receipt printer, frames' print() too.
   bool prints_silently_ = false;
   CustomSchemeRegistry custom_schemes_;

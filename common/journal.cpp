@@ -26,6 +26,8 @@ constexpr std::array kKinds = {
     Kind{Event::print_failed, "print-failed", "292c0558ebde454fa05f9947883be7ae"},
     Kind{Event::drawer_failed, "drawer-failed", "888ebf4282fa4db886f2a71ca4737172"},
     Kind{Event::staff_close, "staff-close", "fd5b4fdb71fa41dfab0f69f2cdaced14"},
+    Kind{Event::device_gone, "device-gone", "1f5dbad01ea744a0a0ab0ef3579166b5"},
+    Kind{Event::device_back, "device-back", "e3c9d59efbef4d2f90e6d3339bb8806a"},
 };
 
 const Kind& kind_of(Event event) {
@@ -110,6 +112,17 @@ Entry drawer_failed(std::string_view printer, std::string_view reason) {
 
 Entry staff_close() {
   return entry(Event::staff_close, Severity::notice, "Kavru POS was closed by staff");
+}
+
+Entry device_gone(std::string_view device, std::string_view reason) {
+  return entry(Event::device_gone, Severity::warning,
+               "The " + shown(device) + " went away: " + shown(reason),
+               {{"KAVRU_DEVICE", std::string(device)}, {"KAVRU_REASON", std::string(reason)}});
+}
+
+Entry device_back(std::string_view device) {
+  return entry(Event::device_back, Severity::notice, "The " + shown(device) + " is back",
+               {{"KAVRU_DEVICE", std::string(device)}});
 }
 
 }  // namespace kavru::journal

@@ -21,6 +21,8 @@ enum class Event {
   print_failed,
   drawer_failed,
   staff_close,
+  device_gone,
+  device_back,
 };
 
 enum class Severity { notice, warning };
@@ -66,5 +68,9 @@ Entry hang_question_shown();
 Entry print_failed(std::string_view kind, std::string_view printer, std::string_view reason);
 Entry drawer_failed(std::string_view printer, std::string_view reason);
 Entry staff_close();
+// A device of the counter went away (unplugged, an I/O error, its
+// connection refused), and came back; `device` is its settings name.
+Entry device_gone(std::string_view device, std::string_view reason);
+Entry device_back(std::string_view device);
 
 }  // namespace kavru::journal

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "bridge/groups/device_groups.h"
 #include "bridge/groups/receipt_group.h"
 #include "config/window_icon.h"
 #include "program_version.h"
@@ -25,6 +26,7 @@ AppContext assemble_context(const AssetTable& assets, const TestOptions& options
   // An address the grants cannot use stops the bridge from being made, with
   // the reason; the grants are left out here.
   (void)add_receipt_grants(context.capabilities, *context.config);
+  (void)add_device_grants(context.capabilities, *context.config);
   if (options.add_grants) options.add_grants(context.capabilities);
   context.assets = &assets;
   return context;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -208,15 +207,6 @@ Result<void> each_key(GKeyFile* file, const Lines& lines, const char* section,
   return {};
 }
 
-Result<void> one_of(std::string_view value, std::initializer_list<std::string_view> words) {
-  for (std::string_view word : words) {
-    if (value == word) return {};
-  }
-  std::string list;
-  for (std::string_view word : words) list += (list.empty() ? "" : ", ") + std::string(word);
-  return Error{"one of " + list + ", not \"" + std::string(value) + "\""};
-}
-
 constexpr std::string_view kLineKeys = "path, speed, data-bits, parity, stop-bits";
 
 // A key every device section has: its path and its serial line. False when
@@ -286,26 +276,26 @@ Result<void> read_device_section(GKeyFile* file, const Lines& lines, const char*
   const std::string_view section = raw_section;
   if (section == "scale") {
     ScaleSetting scale;
+    bool has_protocol = false;
     auto line = read_device(file, lines, raw_section, "scale", "protocol, unit",
                             [&](std::string_view key, std::string_view value) -> Result<bool> {
                               if (key == "protocol") {
-                                if (auto ok = one_of(value, {"toledo-8217", "mt-sics"}); !ok) {
-                                  return ok.error();
-                                }
-                                scale.protocol = std::string(value);
+                                auto protocol = devices::parse_scale_protocol(value);
+                                if (!protocol) return protocol.error();
+                                scale.protocol = *protocol;
+                                has_protocol = true;
                                 return true;
                               }
                               if (key == "unit") {
-                                if (auto ok = one_of(value, {"kg", "g", "lb", "oz"}); !ok) {
-                                  return ok.error();
-                                }
-                                scale.unit = std::string(value);
+                                auto unit = devices::parse_scale_unit(value);
+                                if (!unit) return unit.error();
+                                scale.unit = std::move(*unit);
                                 return true;
                               }
                               return false;
                             });
     if (!line) return line.error();
-    if (scale.protocol.empty()) return section_error(lines, section, "the scale has no protocol");
+    if (!has_protocol) return section_error(lines, section, "the scale has no protocol");
     scale.line = std::move(*line);
     settings.scale = std::move(scale);
     return {};
@@ -316,10 +306,9 @@ Result<void> read_device_section(GKeyFile* file, const Lines& lines, const char*
                             "commands, columns, code-page",
                             [&](std::string_view key, std::string_view value) -> Result<bool> {
                               if (key == "commands") {
-                                if (auto ok = one_of(value, {"escpos", "cd5220"}); !ok) {
-                                  return ok.error();
-                                }
-                                pole.commands = std::string(value);
+                                auto commands = devices::parse_pole_commands(value);
+                                if (!commands) return commands.error();
+                                pole.commands = *commands;
                                 return true;
                               }
                               if (key == "columns") {
@@ -329,10 +318,9 @@ Result<void> read_device_section(GKeyFile* file, const Lines& lines, const char*
                                 return true;
                               }
                               if (key == "code-page") {
-                                if (auto ok = one_of(value, {"cp866", "pc437"}); !ok) {
-                                  return ok.error();
-                                }
-                                pole.code_page = std::string(value);
+                                auto page = devices::parse_code_page(value);
+                                if (!page) return page.error();
+                                pole.code_page = *page;
                                 return true;
                               }
                               return false;

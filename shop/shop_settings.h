@@ -21,6 +21,8 @@
 
 #include "common/result.h"
 #include "devices/device_port.h"
+#include "devices/pole_display.h"
+#include "devices/scale_protocol.h"
 #include "printing/printer_port.h"
 
 namespace kavru::shop {
@@ -30,7 +32,7 @@ namespace kavru::shop {
 // frames do not say (a Toledo 8217's do not).
 struct ScaleSetting {
   devices::DeviceLine line;
-  std::string protocol;
+  devices::ScaleProtocol protocol = devices::ScaleProtocol::toledo_8217;
   std::string unit = "kg";
 };
 
@@ -38,9 +40,9 @@ struct ScaleSetting {
 // or "cd5220"), its width and the code page its characters are in.
 struct PoleDisplaySetting {
   devices::DeviceLine line;
-  std::string commands = "escpos";
+  devices::PoleCommands commands = devices::PoleCommands::escpos;
   int columns = 20;
-  std::string code_page = "cp866";
+  devices::CodePage code_page = devices::CodePage::cp866;
 };
 
 struct ShopSettings {

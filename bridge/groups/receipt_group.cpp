@@ -43,9 +43,11 @@ class ReceiptGroup final : public CommandGroup {
   const printing::PrinterTarget& receipt_;  // one of printers_
 };
 
+}  // namespace
+
 Result<std::vector<CommandGrant>> pos_main_view_grants(const std::string& pos_url) {
   std::string origin = url::allowed_origin(pos_url);
-  if (origin == "null") return Error{"the POS address has no origin to grant printing to"};
+  if (origin == "null") return Error{"the POS address has no origin to grant the counter to"};
   // The Origin header a page's invocation carries has the path "/".
   std::string pattern = origin + "/*";
   auto compiled = url::compile_url_pattern(pattern);
@@ -58,8 +60,6 @@ Result<std::vector<CommandGrant>> pos_main_view_grants(const std::string& pos_ur
   grant.origin.pattern = std::move(*compiled);
   return std::vector<CommandGrant>{grant};
 }
-
-}  // namespace
 
 nlohmann::json status_json(const printing::PrinterStatus& status) {
   return {{"online", printing::to_string(status.online)},
@@ -74,13 +74,17 @@ std::unique_ptr<CommandGroup> make_receipt_group(std::shared_ptr<ShopPrinters> p
   return std::make_unique<ReceiptGroup>(std::move(printers), *receipt);
 }
 
-Result<std::vector<printing::PrinterTarget>> shop_printers(const AppConfig& config) {
+Result<shop::ShopSettings> read_shop_settings(const AppConfig& config) {
   auto settings = shop::parse_shop_settings(config.shop_settings);
   if (!settings) return Error{"the shop settings: " + settings.error().message};
-  auto joined = shop::with_receipt_printer(std::move(*settings), config.receipt_printer.address,
-                                           config.receipt_printer.width_mm);
-  if (!joined) return joined.error();
-  return std::move(joined->printers);
+  return shop::with_receipt_printer(std::move(*settings), config.receipt_printer.address,
+                                    config.receipt_printer.width_mm);
+}
+
+Result<std::vector<printing::PrinterTarget>> shop_printers(const AppConfig& config) {
+  auto settings = read_shop_settings(config);
+  if (!settings) return settings.error();
+  return std::move(settings->printers);
 }
 
 Result<void> add_receipt_grants(CapabilityTable& table, const AppConfig& config) {

@@ -34,6 +34,14 @@ inline constexpr std::string_view kPrinterCommands[] = {
 // receipt printer.
 std::unique_ptr<CommandGroup> make_receipt_group(std::shared_ptr<ShopPrinters> printers);
 
+// The build's shop settings, with the receipt printer of its own setting
+// joined as "receipt"; the error names what is wrong.
+Result<shop::ShopSettings> read_shop_settings(const AppConfig& config);
+
+// Grants for the POS application's own pages in the main window's web view:
+// what every command of the counter's printers and devices is granted to.
+Result<std::vector<CommandGrant>> pos_main_view_grants(const std::string& pos_url);
+
 // The build's printers: those of its shop settings, with the receipt printer
 // of its own setting as "receipt"; the error names what is wrong.
 Result<std::vector<printing::PrinterTarget>> shop_printers(const AppConfig& config);
