@@ -1,8 +1,5 @@
 #include "shop/shop_settings.h"
 
-#include "devices/device_path.h"
-#include "devices/serial_settings.h"
-
 #include <glib.h>
 
 #include <algorithm>
@@ -10,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "devices/device_path.h"
+#include "devices/serial_settings.h"
 
 namespace kavru::shop {
 
@@ -118,10 +118,9 @@ Error section_error(const Lines& lines, std::string_view section, const std::str
 
 // A role is what a page writes to name the printer: short, lower case.
 bool is_role_name(std::string_view name) {
-  return !name.empty() && name.size() <= 32 &&
-         std::all_of(name.begin(), name.end(), [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-         });
+  return !name.empty() && name.size() <= 32 && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
 }
 
 std::optional<printing::PrinterLanguage> language_named(std::string_view word) {
@@ -141,8 +140,8 @@ Result<int> width_of(std::string_view text) {
   return value;
 }
 
-Result<printing::PrinterTarget> read_printer(GKeyFile* file, const Lines& lines, const char* section,
-                                    std::string_view role) {
+Result<printing::PrinterTarget> read_printer(GKeyFile* file, const Lines& lines,
+                                             const char* section, std::string_view role) {
   printing::PrinterTarget printer;
   printer.name = std::string(role);
   gsize count = 0;
@@ -188,9 +187,9 @@ Result<printing::PrinterTarget> read_printer(GKeyFile* file, const Lines& lines,
 
 // The section's keys and their values, in the file's order, each handed to
 // `take`, whose error is named at that key.
-Result<void> each_key(GKeyFile* file, const Lines& lines, const char* section,
-                      const std::function<Result<void>(std::string_view key,
-                                                       std::string_view value)>& take) {
+Result<void> each_key(
+    GKeyFile* file, const Lines& lines, const char* section,
+    const std::function<Result<void>(std::string_view key, std::string_view value)>& take) {
   gsize count = 0;
   std::unique_ptr<gchar*, StringsRelease> keys(g_key_file_get_keys(file, section, &count, nullptr));
   for (gsize i = 0; i < count; ++i) {
@@ -302,29 +301,29 @@ Result<void> read_device_section(GKeyFile* file, const Lines& lines, const char*
   }
   if (section == "pole-display") {
     PoleDisplaySetting pole;
-    auto line = read_device(file, lines, raw_section, "pole-display",
-                            "commands, columns, code-page",
-                            [&](std::string_view key, std::string_view value) -> Result<bool> {
-                              if (key == "commands") {
-                                auto commands = devices::parse_pole_commands(value);
-                                if (!commands) return commands.error();
-                                pole.commands = *commands;
-                                return true;
-                              }
-                              if (key == "columns") {
-                                auto columns = columns_of(value);
-                                if (!columns) return columns.error();
-                                pole.columns = *columns;
-                                return true;
-                              }
-                              if (key == "code-page") {
-                                auto page = devices::parse_code_page(value);
-                                if (!page) return page.error();
-                                pole.code_page = *page;
-                                return true;
-                              }
-                              return false;
-                            });
+    auto line =
+        read_device(file, lines, raw_section, "pole-display", "commands, columns, code-page",
+                    [&](std::string_view key, std::string_view value) -> Result<bool> {
+                      if (key == "commands") {
+                        auto commands = devices::parse_pole_commands(value);
+                        if (!commands) return commands.error();
+                        pole.commands = *commands;
+                        return true;
+                      }
+                      if (key == "columns") {
+                        auto columns = columns_of(value);
+                        if (!columns) return columns.error();
+                        pole.columns = *columns;
+                        return true;
+                      }
+                      if (key == "code-page") {
+                        auto page = devices::parse_code_page(value);
+                        if (!page) return page.error();
+                        pole.code_page = *page;
+                        return true;
+                      }
+                      return false;
+                    });
     if (!line) return line.error();
     pole.line = std::move(*line);
     settings.pole_display = std::move(pole);
@@ -339,6 +338,11 @@ Result<void> read_device_section(GKeyFile* file, const Lines& lines, const char*
   const std::string_view name = section.substr(kDeviceSection.size());
   if (!is_role_name(name)) {
     return section_error(lines, section, "a device's name is lower-case letters, digits, - and _");
+  }
+  // The list command and the journal name devices by these names.
+  if (name == "scale" || name == "pole-display" || name == "scanner") {
+    return section_error(lines, section,
+                         "that name is its own section's: [" + std::string(name) + "]");
   }
   auto line = read_device(file, lines, raw_section, std::string(name), "", nullptr);
   if (!line) return line.error();
@@ -366,8 +370,8 @@ Result<ShopSettings> parse_shop_settings(std::string_view text) {
   }
   std::unique_ptr<GKeyFile, KeyFileRelease> file(g_key_file_new());
   GError* raw_error = nullptr;
-  const bool loaded = g_key_file_load_from_data(file.get(), text.data(), text.size(),
-                                                G_KEY_FILE_NONE, &raw_error);
+  const bool loaded =
+      g_key_file_load_from_data(file.get(), text.data(), text.size(), G_KEY_FILE_NONE, &raw_error);
   std::unique_ptr<GError, ErrorRelease> error(raw_error);
   if (!loaded) {
     const std::string message = error ? error->message : "it cannot be read";
@@ -414,8 +418,9 @@ Result<ShopSettings> with_receipt_printer(ShopSettings settings, std::string_vie
                                           int width_mm) {
   if (address.empty()) return settings;
   if (settings.printer(kReceiptRole)) {
-    return Error{"the receipt printer is named twice: by the build's receipt printer setting "
-                 "and by [printer receipt] in the shop settings"};
+    return Error{
+        "the receipt printer is named twice: by the build's receipt printer setting "
+        "and by [printer receipt] in the shop settings"};
   }
   auto parsed = printing::parse_printer_address(address);
   if (!parsed) return Error{"the receipt printer: " + parsed.error().message};

@@ -82,7 +82,8 @@ class DeviceGroup final : public CommandGroup {
     const auto* args = std::get_if<json>(&invocation.request.body);
     auto name = args && args->is_object() ? args->find("device") : json::const_iterator{};
     if (!args || !args->is_object() || name == args->end() || !name->is_string()) {
-      reply(refuse(Refusal::invalid_args, command, "device is the name of one of the shop's devices"));
+      reply(refuse(Refusal::invalid_args, command,
+                   "device is the name of one of the shop's devices"));
       return Handled::yes;
     }
     // Only the devices the shop named: a page never names a path or an
@@ -132,7 +133,8 @@ Result<void> add_device_grants(CapabilityTable& table, const AppConfig& config) 
   return {};
 }
 
-std::vector<std::unique_ptr<CommandGroup>> make_device_groups(std::shared_ptr<ShopDevices> devices) {
+std::vector<std::unique_ptr<CommandGroup>> make_device_groups(
+    std::shared_ptr<ShopDevices> devices) {
   std::vector<std::unique_ptr<CommandGroup>> groups;
   if (!devices->has_any()) return groups;
   if (devices->scale()) groups.push_back(std::make_unique<ScaleGroup>(devices));

@@ -129,8 +129,8 @@ void ShopDevices::read_scale(ReplySink reply) {
       [self, answer, reply = std::move(reply), name = scale_->line.name](Result<void> asked) {
         Result<devices::ScaleReading> outcome =
             !asked ? Result<devices::ScaleReading>(asked.error())
-                   : answer->value_or(Result<devices::ScaleReading>(
-                         Error{"the scale did not answer"}));
+                   : answer->value_or(
+                         Result<devices::ScaleReading>(Error{"the scale did not answer"}));
         if (auto devices = self.lock()) {
           devices->noted(name, outcome ? Result<void>() : Result<void>(outcome.error()), true);
         }

@@ -95,8 +95,8 @@ class WebviewGroup final : public CommandGroup {
           reply(refuse(Refusal::invalid_args, command, copy.error().message));
           return Handled::yes;
         }
-        silent_->printers->print_page(invocation.webview_label, *silent_->receipt,
-                                      std::move(*copy), "page", std::move(reply));
+        silent_->printers->print_page(invocation.webview_label, *silent_->receipt, std::move(*copy),
+                                      "page", std::move(reply));
       } else {
         // The reply waits for the dialog; the group's lock is not held meanwhile.
         host_.print(invocation.webview_label,

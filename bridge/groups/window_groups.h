@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bridge/groups/command_groups.h"
-#include "bridge/window_host.h"
 #include "bridge/groups/shop_printers.h"
+#include "bridge/window_host.h"
 
 namespace kavru {
 

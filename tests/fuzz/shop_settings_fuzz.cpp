@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "printing/printer_address.h"
+#include "devices/device_path.h"
 #include "shop/shop_settings.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -81,6 +82,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_printer(text, printer);
     require(names.insert(printer.name).second, "each name is one printer's");
     require(parsed->printer(printer.name) == &printer, "each printer is found by its name");
+  }
+
+  // Every device is one the file names, at a path the device layer reads;
+  // a device on the network keeps the default line.
+  std::set<std::string> devices;
+  auto check_device = [&](const kavru::devices::DeviceLine& line) {
+    require(kavru::devices::check_device_path(line.path).ok(), "a device's path is readable");
+    require(!line.path.starts_with(kavru::devices::kTcpScheme) ||
+                line.serial == kavru::devices::SerialSettings{},
+            "a network device has no serial line settings");
+    require(devices.insert(line.name).second, "each device is named once");
+  };
+  if (parsed->scale) check_device(parsed->scale->line);
+  if (parsed->pole_display) {
+    check_device(parsed->pole_display->line);
+    require(parsed->pole_display->columns >= 8 && parsed->pole_display->columns <= 40,
+            "a display from 8 to 40 columns");
+  }
+  if (parsed->scanner) check_device(*parsed->scanner);
+  for (const auto& line : parsed->devices) {
+    require(text.find("[device " + line.name + "]") != std::string_view::npos,
+            "a named device is a section of the file");
+    check_device(line);
   }
 
   // The build's receipt printer joins as the first, unless the file has one.

@@ -28,8 +28,8 @@ void InMemoryDevices::answer_oldest(std::string_view bytes, std::size_t piece) {
       return asked.done({});
     }
   }
-  asked.done(Error{"the device did not answer within " + std::to_string(asked.wait.count()) +
-                   " ms"});
+  asked.done(
+      Error{"the device did not answer within " + std::to_string(asked.wait.count()) + " ms"});
 }
 
 }  // namespace kavru::test_support

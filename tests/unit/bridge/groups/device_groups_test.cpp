@@ -88,10 +88,12 @@ TEST(DeviceGroups, TheScalesWeightAsItSentIt) {
     const char* frame;
     std::string reply;
   } cases[] = {
-      {"\x02" "01.234\r", answered({{"weight", "01.234"}, {"unit", "kg"}, {"stable", true},
-                                    {"status", "ok"}})},
-      {"\x02" "01.234N\r", answered({{"weight", "01.234"}, {"unit", "kg"}, {"stable", true},
-                                     {"status", "net"}})},
+      {"\x02"
+       "01.234\r",
+       answered({{"weight", "01.234"}, {"unit", "kg"}, {"stable", true}, {"status", "ok"}})},
+      {"\x02"
+       "01.234N\r",
+       answered({{"weight", "01.234"}, {"unit", "kg"}, {"stable", true}, {"status", "net"}})},
       {"\x02?B\r", refused("the scale is over its capacity")},
       {"\x02?D\r", refused("the scale is below zero")},
       {"\x02?A\r", refused("the scale is still settling")},
@@ -135,7 +137,8 @@ TEST(DeviceGroups, BytesGoToTheNamedDeviceOnly) {
             "");
   ASSERT_EQ(till.devices.writes.size(), 1u);
   EXPECT_EQ(till.devices.writes[0].path, "tcp://192.168.1.20:8000");
-  EXPECT_EQ(till.devices.writes[0].bytes, std::string("\x02" "A\x03"));
+  EXPECT_EQ(till.devices.writes[0].bytes, std::string("\x02"
+                                                      "A\x03"));
   EXPECT_EQ(till.send("plugin:device|write", {{"device", "/dev/sda"}, {"bytes", {1}}}),
             refused("no device is named /dev/sda"));
   EXPECT_EQ(till.send("plugin:device|write", {{"device", "scale"}, {"bytes", {1}}}),
@@ -157,8 +160,11 @@ TEST(DeviceGroups, ScansAndDeviceBytesAreEventsAndComingAndGoingIsJournaled) {
   till.devices.watches[0].received("4780000000007\r47800");
   EXPECT_TRUE(till.host.scripts.empty());
   till.devices.watches[0].presence(devices::Presence::gone, "the device is not there");
-  const json scanner_gone = {{"name", "scanner"}, {"kind", "scanner"}, {"present", false},
-                             {"answering", nullptr}, {"last_error", "the device is not there"}};
+  const json scanner_gone = {{"name", "scanner"},
+                             {"kind", "scanner"},
+                             {"present", false},
+                             {"answering", nullptr},
+                             {"last_error", "the device is not there"}};
   const std::string listed = till.send("plugin:device|list", json::object());
   EXPECT_NE(listed.find(scanner_gone.dump()), std::string::npos) << listed;
   till.devices.watches[0].presence(devices::Presence::present, "");
@@ -173,11 +179,11 @@ TEST(DeviceGroups, ScansAndDeviceBytesAreEventsAndComingAndGoingIsJournaled) {
 }
 
 TEST(DeviceGroups, GrantedToThePosPagesOfTheMainViewOnly) {
-  for (const char* command : {"plugin:scale|read", "plugin:pole_display|show",
-                              "plugin:pole_display|clear", "plugin:device|write",
-                              "plugin:device|list", "plugin:event|listen"}) {
-    for (auto [page, label] : {std::pair{"https://evil.example/", "main"},
-                               std::pair{kPosPage, "other"}}) {
+  for (const char* command :
+       {"plugin:scale|read", "plugin:pole_display|show", "plugin:pole_display|clear",
+        "plugin:device|write", "plugin:device|list", "plugin:event|listen"}) {
+    for (auto [page, label] :
+         {std::pair{"https://evil.example/", "main"}, std::pair{kPosPage, "other"}}) {
       Grocery till;
       EXPECT_EQ(till.send(command, json::object(), page, label),
                 refused("Command " + std::string(command) + " not allowed by ACL"))
