@@ -9,6 +9,8 @@ namespace kavru::devices {
 
 namespace {
 
+using namespace std::string_literals;
+
 Error not_one_of(std::string_view what, std::string_view text) {
   return Error{std::string(what) + ", not \"" + std::string(text) + "\""};
 }
@@ -86,9 +88,9 @@ char shown_as(CodePage page, char32_t c) {
 std::string escpos_code_table(CodePage page) {
   switch (page) {
     case CodePage::cp866:
-      return std::string("\x1b\x74\x11", 3);
+      return "\x1b\x74\x11"s;
     case CodePage::pc437:
-      return std::string("\x1b\x74\x00", 3);
+      return "\x1b\x74\x00"s;
   }
   return {};
 }
@@ -141,20 +143,20 @@ std::string clear_bytes(PoleCommands commands) {
 std::string show_bytes(PoleCommands commands, CodePage page, int columns,
                        const std::vector<std::string>& lines) {
   columns = std::clamp(columns, 0, kPoleMostColumns);
-  const std::string first = fitted(page, columns, lines.size() > 0 ? lines[0] : "");
+  const std::string first = fitted(page, columns, !lines.empty() ? lines[0] : "");
   const std::string second = fitted(page, columns, lines.size() > 1 ? lines[1] : "");
   // Overwrite mode, so that a full second line does not scroll the screen
   // up; the cursor off, so that no block blinks after the text; VT homes the
   // cursor to line 1 column 1.
   switch (commands) {
     case PoleCommands::escpos:
-      return clear_bytes(commands) + "\x1f\x01" + std::string("\x1f\x43\x00", 3) +
-             escpos_code_table(page) + "\x0b" + first + "\x1f\x24\x01\x02" + second;
+      return clear_bytes(commands) + "\x1f\x01" + "\x1f\x43\x00"s + escpos_code_table(page) +
+             "\x0b" + first + "\x1f\x24\x01\x02" + second;
     // No command of the CD5220 set is known to choose the character table
     // (ESC c n chooses a font on some), so it stays the one the display is
     // set up with.
     case PoleCommands::cd5220:
-      return clear_bytes(commands) + "\x1b\x11" + std::string("\x1b\x5f\x00", 3) + "\x0b" + first +
+      return clear_bytes(commands) + "\x1b\x11" + "\x1b\x5f\x00"s + "\x0b" + first +
              "\x1b\x6c\x01\x02" + second;
   }
   return {};

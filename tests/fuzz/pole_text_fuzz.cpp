@@ -122,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned kinds = take_choice(choices);
   const auto commands = kinds & 1 ? PoleCommands::cd5220 : PoleCommands::escpos;
   const auto page = kinds & 2 ? CodePage::pc437 : CodePage::cp866;
-  const int columns = static_cast<signed char>(take_choice(choices));
+  int columns = static_cast<int>(take_choice(choices));
+  if (columns >= 128) columns -= 256;
   const std::size_t line_count = take_choice(choices) % 4;
   std::vector<std::string> lines(fields.begin() + 1, fields.begin() + 1 + line_count);
 

@@ -17,9 +17,7 @@ const std::string kEscposLine2 = "\x1f\x24\x01\x02"s;
 const std::string kCd5220Start = "\x0c\x1b\x40\x1b\x11\x1b\x5f\x00\x0b"s;
 const std::string kCd5220Line2 = "\x1b\x6c\x01\x02"s;
 
-std::string bytes(std::initializer_list<unsigned char> list) {
-  return std::string(list.begin(), list.end());
-}
+std::string bytes(std::initializer_list<unsigned char> list) { return {list.begin(), list.end()}; }
 
 TEST(PoleDisplay, CommandSetsAndCodePagesAreParsedByName) {
   EXPECT_EQ(*parse_pole_commands("escpos"), PoleCommands::escpos);
