@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shop/shop_settings.h"
 #include "url/origin.h"
 
 namespace kavru {
@@ -20,6 +21,25 @@ std::vector<journal::Setting> journal_settings(const AppConfig& config) {
     // window is made): what comes from its first "?" or "#" on is left out.
     const std::string& path = config.customer_display.path;
     settings.push_back({"KAVRU_CUSTOMER_DISPLAY", path.substr(0, path.find_first_of("?#"))});
+  }
+  // The shop's printers and devices by name, with where each is: what
+  // support reads first when a till cannot print or weigh.
+  if (auto shop = shop::parse_shop_settings(config.shop_settings)) {
+    std::string printers;
+    for (const auto& printer : shop->printers) {
+      printers += (printers.empty() ? "" : ", ") + printer.name + " " +
+                  printing::describe(printer.address);
+    }
+    std::string devices;
+    auto add = [&devices](const devices::DeviceLine& line) {
+      devices += (devices.empty() ? "" : ", ") + line.name + " " + line.path;
+    };
+    if (shop->scale) add(shop->scale->line);
+    if (shop->pole_display) add(shop->pole_display->line);
+    if (shop->scanner) add(*shop->scanner);
+    for (const auto& line : shop->devices) add(line);
+    if (!printers.empty()) settings.push_back({"KAVRU_PRINTERS", printers});
+    if (!devices.empty()) settings.push_back({"KAVRU_DEVICES", devices});
   }
   return settings;
 }

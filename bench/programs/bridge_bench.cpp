@@ -10,6 +10,7 @@
 #include "config/app_config.h"
 #include "config/capability_table.h"
 #include "page_scripts/bridge_names.h"
+#include "tests/support/in_memory_devices.h"
 #include "tests/support/in_memory_host.h"
 
 namespace {
@@ -23,12 +24,13 @@ constexpr const char* kPageUrl = "http://127.0.0.1:18805/";
 // with a window host that only keeps the scripts it is asked to run.
 struct Bridge {
   test_support::InMemoryHost host;
+  test_support::InMemoryDevices devices;
   std::unique_ptr<ShellBridge> shell;
   Bridge() {
     host.open("main");
     auto made = ShellBridge::create(
         {kKey, "", std::make_shared<const AppConfig>(app_config()), build_capability_table(), {}},
-        host, host);
+        host, host, &devices);
     if (!made) std::abort();
     shell = std::move(*made);
   }

@@ -40,7 +40,7 @@ void send(const journal::Entry& entry) {
 
 bool keeps_journal(const AppConfig& config) {
   return config.kiosk == KioskMode::on || !config.receipt_printer.address.empty() ||
-         !config.customer_display.path.empty();
+         !config.customer_display.path.empty() || !config.shop_settings.empty();
 }
 
 std::string marker_path(const std::string& identifier) {

@@ -58,6 +58,15 @@ TEST(AppContextAssembly, WithoutOptionsItIsTheCompiledInProgram) {
     expected.insert({std::string(kPrintRawCommand), std::string(kOpenDrawerCommand),
                      std::string(kStatusCommand), std::string(kPrintCommand)});
   }
+  // And with devices, their commands and listening for their events.
+  auto shop = read_shop_settings(*context.config);
+  ASSERT_TRUE(shop);
+  if (shop->scale) expected.insert("plugin:scale|read");
+  if (shop->pole_display) expected.insert({"plugin:pole_display|show", "plugin:pole_display|clear"});
+  if (shop->scale || shop->pole_display || shop->scanner || !shop->devices.empty()) {
+    expected.insert({"plugin:device|write", "plugin:device|list", "plugin:event|listen",
+                     "plugin:event|unlisten"});
+  }
   EXPECT_EQ(receipt, !std::string(KAVRU_RECEIPT_PRINTER_BUILD).empty() ||
                          compiled_shop_settings().find("[printer receipt]") != std::string::npos);
   EXPECT_EQ(granted, expected);

@@ -56,11 +56,15 @@ TEST(JournalSettings, TheStartEntryNamesEverySettingOfAShopBuildAndNoSecret) {
                                      KioskMode::on);
   config.receipt_printer = {"socket://127.0.0.1:9100", 58};
   config.customer_display.path = "/customer-display?token=secret";
+  config.shop_settings =
+      "[printer kitchen]\naddress=socket://127.0.0.1:9101\n"
+      "[scale]\npath=/dev/ttyS0\nprotocol=mt-sics\n[device terminal]\npath=tcp://10.0.0.5:8000\n";
   const journal::Entry entry = journal::started("1.2.3", journal_settings(config));
   EXPECT_EQ(entry.message,
             "Kavru POS 1.2.3 started (KAVRU_POS_URL=https://pos.kavru.uz/, KAVRU_KIOSK=ON, "
             "KAVRU_RECEIPT_PRINTER=socket://127.0.0.1:9100, KAVRU_RECEIPT_WIDTH_MM=58, "
-            "KAVRU_CUSTOMER_DISPLAY=/customer-display)");
+            "KAVRU_CUSTOMER_DISPLAY=/customer-display, KAVRU_PRINTERS=kitchen 127.0.0.1:9101, "
+            "KAVRU_DEVICES=scale /dev/ttyS0, terminal tcp://10.0.0.5:8000)");
   for (const journal::Field& field : entry.fields) {
     EXPECT_EQ(field.value.find("secret"), std::string::npos) << field.name << "=" << field.value;
   }

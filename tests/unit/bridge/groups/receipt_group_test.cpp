@@ -31,6 +31,8 @@ class Till {
   explicit Till(std::string printer) {
     AppConfig config = make_app_config("https://pos.example/");
     config.receipt_printer = {std::move(printer), 58};
+    // The receipt printer alone, whatever shop settings the build has.
+    config.shop_settings.clear();
     BridgeSettings settings;
     settings.capabilities = build_capability_table();
     EXPECT_TRUE(add_receipt_grants(settings.capabilities, config));
