@@ -140,51 +140,6 @@ Result<int> width_of(std::string_view text) {
   return value;
 }
 
-Result<printing::PrinterTarget> read_printer(GKeyFile* file, const Lines& lines,
-                                             const char* section, std::string_view role) {
-  printing::PrinterTarget printer;
-  printer.name = std::string(role);
-  gsize count = 0;
-  std::unique_ptr<gchar*, StringsRelease> keys(g_key_file_get_keys(file, section, &count, nullptr));
-  bool has_address = false;
-  for (gsize i = 0; i < count; ++i) {
-    const std::string_view key = keys.get()[i];
-    GError* raw_error = nullptr;
-    std::unique_ptr<gchar, decltype(&g_free)> raw_value(
-        g_key_file_get_string(file, section, keys.get()[i], &raw_error), &g_free);
-    std::unique_ptr<GError, ErrorRelease> error(raw_error);
-    if (!raw_value) {
-      return key_error(lines, section, key, error ? error->message : "no value");
-    }
-    const std::string_view value = raw_value.get();
-    if (key == "address") {
-      auto parsed = printing::parse_printer_address(value);
-      if (!parsed) return key_error(lines, section, key, parsed.error().message);
-      printer.address = std::move(*parsed);
-      has_address = true;
-    } else if (key == "width-mm") {
-      auto width = width_of(value);
-      if (!width) return key_error(lines, section, key, width.error().message);
-      printer.width_mm = *width;
-    } else if (key == "language") {
-      auto language = language_named(value);
-      if (!language) {
-        return key_error(lines, section, key,
-                         "escpos, zpl or driver, not \"" + std::string(value) + "\"");
-      }
-      printer.language = *language;
-    } else {
-      return key_error(lines, section, key, "no such key (address, width-mm, language)");
-    }
-  }
-  if (!has_address) return section_error(lines, section, "the printer has no address");
-  if (printer.language == printing::PrinterLanguage::driver &&
-      printer.address.kind != printing::PrinterAddress::Kind::cups_queue) {
-    return key_error(lines, section, "language", "a driver is a print queue's: name a queue");
-  }
-  return printer;
-}
-
 // The section's keys and their values, in the file's order, each handed to
 // `take`, whose error is named at that key.
 Result<void> each_key(
@@ -204,6 +159,42 @@ Result<void> each_key(
     }
   }
   return {};
+}
+
+Result<printing::PrinterTarget> read_printer(GKeyFile* file, const Lines& lines,
+                                             const char* section, std::string_view role) {
+  printing::PrinterTarget printer;
+  printer.name = std::string(role);
+  bool has_address = false;
+  auto read = each_key(
+      file, lines, section, [&](std::string_view key, std::string_view value) -> Result<void> {
+        if (key == "address") {
+          auto parsed = printing::parse_printer_address(value);
+          if (!parsed) return parsed.error();
+          printer.address = std::move(*parsed);
+          has_address = true;
+        } else if (key == "width-mm") {
+          auto width = width_of(value);
+          if (!width) return width.error();
+          printer.width_mm = *width;
+        } else if (key == "language") {
+          auto language = language_named(value);
+          if (!language) {
+            return Error{"escpos, zpl or driver, not \"" + std::string(value) + "\""};
+          }
+          printer.language = *language;
+        } else {
+          return Error{"no such key (address, width-mm, language)"};
+        }
+        return {};
+      });
+  if (!read) return read.error();
+  if (!has_address) return section_error(lines, section, "the printer has no address");
+  if (printer.language == printing::PrinterLanguage::driver &&
+      printer.address.kind != printing::PrinterAddress::Kind::cups_queue) {
+    return key_error(lines, section, "language", "a driver is a print queue's: name a queue");
+  }
+  return printer;
 }
 
 constexpr std::string_view kLineKeys = "path, speed, data-bits, parity, stop-bits";
