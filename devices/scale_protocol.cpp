@@ -223,7 +223,7 @@ ScaleReader::Feed ScaleReader::feed(std::string_view bytes) {
       return std::move(*answer);
     }
   }
-  return Feed(std::nullopt);
+  return {std::nullopt};
 }
 
 std::optional<ScaleReader::Feed> ScaleReader::step(char byte) {
@@ -302,18 +302,18 @@ ScaleReader::Feed ScaleReader::finish_frame() {
   state_ = State::between;
   noise_ = 0;
   if (protocol_ == ScaleProtocol::mt_sics) {
-    if (auto reading = mt_sics_reading(frame)) return Feed(std::move(reading));
-    return Feed(broken_frame(protocol_));
+    if (auto reading = mt_sics_reading(frame)) return {std::move(reading)};
+    return broken_frame(protocol_);
   }
   if (frame.size() == 2 && frame.front() == '?') {
-    return Feed(no_weight_reading(toledo_status(frame.back())));
+    return {no_weight_reading(toledo_status(frame.back()))};
   }
   std::string_view weight = frame;
   const bool net = !weight.empty() && weight.back() == 'N';
   if (net) weight.remove_suffix(1);
   weight = trim_spaces(weight);
-  if (!is_weight(weight, false)) return Feed(broken_frame(protocol_));
-  return Feed(weight_reading(weight, toledo_unit_, net ? ScaleStatus::net : ScaleStatus::ok));
+  if (!is_weight(weight, false)) return broken_frame(protocol_);
+  return {weight_reading(weight, toledo_unit_, net ? ScaleStatus::net : ScaleStatus::ok)};
 }
 
 }  // namespace kavru::devices

@@ -79,7 +79,7 @@ AnswerCase whole(ScaleProtocol protocol, std::string bytes, std::optional<ScaleR
 }
 
 // An MT-SICS answer is whole at its CR; the LF after it waits for the next.
-AnswerCase line(std::string text, std::optional<ScaleReading> reading) {
+AnswerCase line(const std::string& text, std::optional<ScaleReading> reading) {
   return {kSics, text + "\r\n", std::move(reading), text.size() + 1};
 }
 
