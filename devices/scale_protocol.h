@@ -35,10 +35,10 @@ Result<std::string> parse_scale_unit(std::string_view text);
 std::string_view weight_request(ScaleProtocol protocol);
 
 // How long a read waits for the whole answer before it says the scale did
-// not answer. Toledo: a second (scales answer within 200 ms; one second of
-// silence is what drivers take as the end). MT-SICS: SI answers at once, so
-// half a second is several of a balance's reading intervals and the line
-// time of its longest answer.
+// not answer. Toledo: a second (drivers read the answer 200 ms after the
+// request and take a second of silence as its end). MT-SICS: SI answers at
+// once, so half a second is several of a balance's reading intervals and
+// the line time of its longest answer.
 std::chrono::milliseconds reply_time(ScaleProtocol protocol);
 
 enum class ScaleStatus {
@@ -99,9 +99,12 @@ class ScaleReader {
 
   // Reads `bytes` up to the end of the first answer (or error) they finish,
   // and keeps the bytes after it for the next call, their first kMostKept
-  // only. Noise before a frame start (a Toledo STX; an MT-SICS line that
-  // does not begin as an answer does, up to its end) is dropped. After an
-  // error the reader looks for the next frame start.
+  // only. An MT-SICS answer is whole at its CR (or a lone LF: a balance
+  // may be set to end lines so); the LF after it is an empty line, dropped.
+  // Noise before a frame start (a Toledo STX; an MT-SICS line that does not
+  // begin as an answer does, up to its end) is dropped, and a Toledo frame
+  // broken off by the next STX is too. After an error the reader looks for
+  // the next frame start.
   Feed feed(std::string_view bytes);
 
   // How many bytes the reader holds: never more than kMostKept.
