@@ -7,26 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/channel_message.h"
-#include "bridge/groups/receipt_group.h"
-#include "bridge/shell_bridge.h"
 #include "common/journal.h"
 #include "devices/pole_display.h"
-#include "page_scripts/bridge_names.h"
-#include "tests/support/in_memory_devices.h"
-#include "tests/support/in_memory_host.h"
+#include "tests/support/bridge_till.h"
 
 namespace kavru {
 namespace {
 
 using nlohmann::json;
-using test_support::InMemoryDevices;
-using test_support::InMemoryHost;
-
-constexpr const char* kKey = "0123456789abcdefghij";
-constexpr const char* kPosPage = "https://pos.example/sale?id=4";
-constexpr std::uint32_t kCallback = 7;
-constexpr std::uint32_t kError = 8;
 
 constexpr const char* kGrocery =
     "[scale]\npath=/dev/serial/by-id/usb-scale\nprotocol=toledo-8217\n"
@@ -35,52 +23,18 @@ constexpr const char* kGrocery =
     "[scanner]\npath=/dev/ttyACM0\n\n"
     "[device terminal]\npath=tcp://192.168.1.20:8000\n";
 
-std::string reply_script(const BridgeReply& reply) {
-  return channel_reply_script(kCallback, kError, reply);
-}
-std::string refused(const std::string& text) { return reply_script(BridgeReply::fail(text)); }
-std::string answered(const json& value) { return reply_script(BridgeReply::ok_json(value.dump())); }
+std::string refused(const std::string& text) { return test_support::till_refused(text); }
+std::string answered(const json& value) { return test_support::till_answered(value); }
 
-class Grocery {
- public:
-  explicit Grocery(std::string shop_settings = kGrocery) {
-    AppConfig config = make_app_config("https://pos.example/");
-    config.shop_settings = std::move(shop_settings);
-    BridgeSettings settings;
-    settings.capabilities = build_capability_table();
-    EXPECT_TRUE(add_receipt_grants(settings.capabilities, config));
-    EXPECT_TRUE(add_device_grants(settings.capabilities, config));
-    settings.config = std::make_shared<const AppConfig>(config);
-    settings.invoke_key = kKey;
-    host.open("main");
-    host.open("other");
-    auto created = ShellBridge::create(std::move(settings), host, host, &devices);
-    if (!created) {
-      ADD_FAILURE() << created.error().message;
-      return;
-    }
-    bridge = std::move(*created);
-  }
-
-  std::string send(std::string command, json payload, const char* page = kPosPage,
-                   const char* label = "main") {
-    json message = {{"cmd", std::move(command)},
-                    {"callback", kCallback},
-                    {"error", kError},
-                    {"payload", std::move(payload)},
-                    {std::string(kInvokeKeyField), kKey}};
-    bridge->receive_channel_message(label, message.dump(), page);
-    auto scripts = std::exchange(host.scripts, {});
-    return scripts.empty() ? "" : scripts.back().source;
-  }
-  std::string replied() {
-    auto scripts = std::exchange(host.scripts, {});
-    return scripts.empty() ? "" : scripts.back().source;
-  }
-
-  InMemoryHost host;
-  InMemoryDevices devices;
-  std::unique_ptr<ShellBridge> bridge;
+// A grocery's till, or one whose shop settings are `shop_settings`.
+struct Grocery : test_support::BridgeTill {
+  explicit Grocery(std::string shop_settings = kGrocery)
+      : BridgeTill([&] {
+          AppConfig config = make_app_config("https://pos.example/");
+          config.receipt_printer = {};
+          config.shop_settings = std::move(shop_settings);
+          return config;
+        }()) {}
 };
 
 TEST(DeviceGroups, TheScalesWeightAsItSentIt) {
@@ -182,8 +136,8 @@ TEST(DeviceGroups, GrantedToThePosPagesOfTheMainViewOnly) {
   for (const char* command :
        {"plugin:scale|read", "plugin:pole_display|show", "plugin:pole_display|clear",
         "plugin:device|write", "plugin:device|list", "plugin:event|listen"}) {
-    for (auto [page, label] :
-         {std::pair{"https://evil.example/", "main"}, std::pair{kPosPage, "other"}}) {
+    for (auto [page, label] : {std::pair{"https://evil.example/", "main"},
+                               std::pair{test_support::kTillPosPage, "other"}}) {
       Grocery till;
       EXPECT_EQ(till.send(command, json::object(), page, label),
                 refused("Command " + std::string(command) + " not allowed by ACL"))

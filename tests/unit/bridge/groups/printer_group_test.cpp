@@ -12,18 +12,14 @@
 #include "bridge/groups/receipt_group.h"
 #include "bridge/shell_bridge.h"
 #include "page_scripts/bridge_names.h"
-#include "tests/support/in_memory_host.h"
+#include "tests/support/bridge_till.h"
 
 namespace kavru {
 namespace {
 
 using nlohmann::json;
-using test_support::InMemoryHost;
 
-constexpr const char* kKey = "0123456789abcdefghij";
-constexpr const char* kPosPage = "https://pos.example/sale?id=4";
-constexpr std::uint32_t kCallback = 7;
-constexpr std::uint32_t kError = 8;
+constexpr const char* kPosPage = test_support::kTillPosPage;
 
 // Each printer has an address of its own, so what the host records of a
 // job names the printer it reached.
@@ -59,9 +55,7 @@ constexpr const char* kKitchenAt = "socket 192.168.1.51:9100";
 constexpr const char* kBarAt = "cups bar-tickets";
 constexpr const char* kLabelAt = "device /dev/usb/lp1";
 
-std::string reply_script(const BridgeReply& reply) {
-  return channel_reply_script(kCallback, kError, reply);
-}
+std::string reply_script(const BridgeReply& reply) { return test_support::till_reply(reply); }
 std::string refused(const std::string& text) { return reply_script(BridgeReply::fail(text)); }
 std::string not_allowed(const std::string& command) {
   return refused("Command " + command + " not allowed by ACL");
@@ -74,42 +68,9 @@ AppConfig restaurant_config(std::string shop_settings, std::string receipt_print
   return config;
 }
 
-class Till {
- public:
-  explicit Till(std::string shop_settings, std::string receipt_printer = "") {
-    AppConfig config = restaurant_config(std::move(shop_settings), std::move(receipt_printer));
-    BridgeSettings settings;
-    settings.capabilities = build_capability_table();
-    if (auto granted = add_receipt_grants(settings.capabilities, config); !granted) {
-      ADD_FAILURE() << granted.error().message;
-    }
-    settings.config = std::make_shared<const AppConfig>(config);
-    settings.invoke_key = kKey;
-    host.open("main");
-    host.open("other");
-    auto created = ShellBridge::create(std::move(settings), host, host);
-    if (!created) {
-      ADD_FAILURE() << created.error().message;
-      return;
-    }
-    bridge = std::move(*created);
-  }
-
-  // The one script the invocation's reply ran, or "" when it is still pending.
-  std::string send(std::string command, json payload, const char* page = kPosPage,
-                   const char* label = "main") {
-    json message = {{"cmd", std::move(command)},
-                    {"callback", kCallback},
-                    {"error", kError},
-                    {"payload", std::move(payload)},
-                    {std::string(kInvokeKeyField), kKey}};
-    bridge->receive_channel_message(label, message.dump(), page);
-    auto scripts = std::exchange(host.scripts, {});
-    return scripts.empty() ? "" : scripts.back().source;
-  }
-
-  InMemoryHost host;
-  std::unique_ptr<ShellBridge> bridge;
+struct Till : test_support::BridgeTill {
+  explicit Till(std::string shop_settings, std::string receipt_printer = "")
+      : BridgeTill(restaurant_config(std::move(shop_settings), std::move(receipt_printer))) {}
 };
 
 TEST(PrinterGroup, EachCommandReachesTheNamedPrinter) {
@@ -443,11 +404,11 @@ TEST(PrinterGroup, FaultyPrintersStopTheBuild) {
     EXPECT_EQ(granted.error().message, c.message);
     EXPECT_TRUE(table.allowed.empty());
 
-    InMemoryHost host;
+    test_support::InMemoryHost host;
     BridgeSettings settings;
     settings.config =
         std::make_shared<const AppConfig>(restaurant_config(c.shop_settings, c.receipt_printer));
-    settings.invoke_key = kKey;
+    settings.invoke_key = test_support::kTillKey;
     auto created = ShellBridge::create(std::move(settings), host, host);
     ASSERT_FALSE(created) << c.message;
     EXPECT_EQ(created.error().message, c.message);

@@ -8,61 +8,27 @@
 #include "bridge/channel_message.h"
 #include "bridge/shell_bridge.h"
 #include "page_scripts/bridge_names.h"
-#include "tests/support/in_memory_host.h"
+#include "tests/support/bridge_till.h"
 
 namespace kavru {
 namespace {
 
 using nlohmann::json;
-using test_support::InMemoryHost;
 
-constexpr const char* kKey = "0123456789abcdefghij";
-constexpr const char* kPosPage = "https://pos.example/sale?id=4";
-constexpr std::uint32_t kCallback = 7;
-constexpr std::uint32_t kError = 8;
+constexpr const char* kPosPage = test_support::kTillPosPage;
 
-std::string reply_script(const BridgeReply& reply) {
-  return channel_reply_script(kCallback, kError, reply);
-}
+std::string reply_script(const BridgeReply& reply) { return test_support::till_reply(reply); }
 
-class Till {
- public:
-  // A build whose receipt printer is `printer` (empty: none).
-  explicit Till(std::string printer) {
-    AppConfig config = make_app_config("https://pos.example/");
-    config.receipt_printer = {std::move(printer), 58};
-    // The receipt printer alone, whatever shop settings the build has.
-    config.shop_settings.clear();
-    BridgeSettings settings;
-    settings.capabilities = build_capability_table();
-    EXPECT_TRUE(add_receipt_grants(settings.capabilities, config));
-    settings.config = std::make_shared<const AppConfig>(config);
-    settings.invoke_key = kKey;
-    host.open("main");
-    host.open("other");
-    auto created = ShellBridge::create(std::move(settings), host, host);
-    if (!created) {
-      ADD_FAILURE() << created.error().message;
-      return;
-    }
-    bridge = std::move(*created);
-  }
-
-  // The one script the invocation's reply ran, or "" when it is still pending.
-  std::string send(std::string command, json payload, const char* page = kPosPage,
-                   const char* label = "main") {
-    json message = {{"cmd", std::move(command)},
-                    {"callback", kCallback},
-                    {"error", kError},
-                    {"payload", std::move(payload)},
-                    {std::string(kInvokeKeyField), kKey}};
-    bridge->receive_channel_message(label, message.dump(), page);
-    auto scripts = std::exchange(host.scripts, {});
-    return scripts.empty() ? "" : scripts.back().source;
-  }
-
-  InMemoryHost host;
-  std::unique_ptr<ShellBridge> bridge;
+// A build whose receipt printer is `printer` (empty: none), and nothing
+// else of a shop's settings whatever the build has.
+struct Till : test_support::BridgeTill {
+  explicit Till(std::string printer)
+      : BridgeTill([&] {
+          AppConfig config = make_app_config("https://pos.example/");
+          config.receipt_printer = {std::move(printer), 58};
+          config.shop_settings.clear();
+          return config;
+        }()) {}
 };
 
 TEST(ReceiptGroup, RawBytesAndTheDrawerGoToTheBuildsPrinter) {
