@@ -5,7 +5,6 @@
 
 #include "bridge/groups/receipt_group.h"
 #include "bridge/refusal.h"
-#include "url/url.h"
 
 namespace kavru {
 
@@ -84,18 +83,13 @@ class PrinterGroup final : public CommandGroup {
   }
 
   // An HTML document the page gives, laid out at the printer's width at the
-  // asking page's address, so that its relative URLs and the origin's
-  // images resolve as on the page.
+  // asking page's address (or the base it names), so that its relative URLs
+  // and the origin's images resolve as on the page.
   void print_html(const Invocation& invocation, const printing::PrinterTarget& target,
                   ReplySink reply) {
-    const auto* args = std::get_if<json>(&invocation.request.body);
-    auto html = args && args->is_object() ? args->find("html") : json::const_iterator{};
-    if (!args || !args->is_object() || html == args->end() || !html->is_string()) {
-      return reply(refuse(Refusal::invalid_args, "print_html", "html must be a string"));
-    }
-    printing::PageCopy copy{html->get<std::string>(),
-                            url::serialize(invocation.request.url.address)};
-    printers_->print_page(invocation.webview_label, target, std::move(copy), "html",
+    auto copy = page_copy_argument(invocation, "html must be a string");
+    if (!copy) return reply(refuse(Refusal::invalid_args, "print_html", copy.error().message));
+    printers_->print_page(invocation.webview_label, target, std::move(*copy), "html",
                           std::move(reply));
   }
 

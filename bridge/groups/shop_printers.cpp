@@ -6,6 +6,8 @@
 #include "bridge/groups/receipt_group.h"
 #include "bridge/refusal.h"
 #include "common/journal.h"
+#include "url/origin.h"
+#include "url/url.h"
 
 namespace kavru {
 
@@ -55,6 +57,25 @@ Result<std::string> raw_bytes_argument(const BridgeBody& body) {
     return byte_values(*bytes);
   }
   return byte_values(json);
+}
+
+Result<printing::PageCopy> page_copy_argument(const Invocation& invocation,
+                                              std::string_view no_html) {
+  const auto* args = std::get_if<nlohmann::json>(&invocation.request.body);
+  auto field = [&](const char* name) -> const std::string* {
+    if (!args || !args->is_object()) return nullptr;
+    auto it = args->find(name);
+    return it != args->end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+  };
+  const std::string* html = field("html");
+  if (!html) return Error{std::string(no_html)};
+  printing::PageCopy copy{*html, url::serialize(invocation.request.url.address)};
+  const std::string* base = field("base");
+  auto base_url = base ? url::parse_absolute_url(*base) : std::nullopt;
+  if (base_url && (base_url->address.scheme == "https" || base_url->address.scheme == "http")) {
+    copy.base = url::serialize(base_url->address);
+  }
+  return copy;
 }
 
 Result<printing::DrawerPin> pin_argument(const BridgeBody& body) {

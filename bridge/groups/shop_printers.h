@@ -41,6 +41,12 @@ class ShopPrinters {
 // The bytes a print_raw call carries: raw bytes as the endpoint carries a
 // Uint8Array, or an array of byte values (`json` itself, or its `bytes`).
 Result<std::string> raw_bytes_argument(const BridgeBody& body);
+// A document to print, {html, base}: the HTML, laid out at `base` where that
+// is a web address (relative URLs and the POS origin's images resolve
+// there), else at the asking page's own address. `no_html` is the refusal
+// when there is no HTML.
+Result<printing::PageCopy> page_copy_argument(const Invocation& invocation,
+                                              std::string_view no_html);
 // open_drawer's {pin: 2} or {pin: 5}; no pin is pin 2.
 Result<printing::DrawerPin> pin_argument(const BridgeBody& body);
 

@@ -3,8 +3,6 @@
 #include "bridge/refusal.h"
 #include "page_scripts/page_scripts.h"
 #include "printing/printer_address.h"
-#include "url/origin.h"
-#include "url/url.h"
 
 namespace kavru {
 
@@ -13,26 +11,6 @@ namespace {
 BridgeReply ok_null() { return BridgeReply::ok_json("null"); }
 
 BridgeReply window_gone() { return refuse(Refusal::window_not_found); }
-
-// The copy print() made of its document: {html, base}. A base that is no
-// web address (a copy of a frame without one) gives way to the page's own.
-Result<printing::PageCopy> page_copy(const Invocation& invocation) {
-  const auto* args = std::get_if<nlohmann::json>(&invocation.request.body);
-  auto field = [&](const char* name) -> const std::string* {
-    if (!args || !args->is_object()) return nullptr;
-    auto it = args->find(name);
-    return it != args->end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-  };
-  const std::string* html = field("html");
-  if (!html) return Error{"html must be the page's document"};
-  printing::PageCopy copy{*html, url::serialize(invocation.request.url.address)};
-  const std::string* base = field("base");
-  auto base_url = base ? url::parse_absolute_url(*base) : std::nullopt;
-  if (base_url && (base_url->address.scheme == "https" || base_url->address.scheme == "http")) {
-    copy.base = url::serialize(base_url->address);
-  }
-  return copy;
-}
 
 BridgeReply print_reply(PrintEnd end) {
   switch (end) {
@@ -90,7 +68,7 @@ class WebviewGroup final : public CommandGroup {
       if (!host_.has_webview(invocation.webview_label)) {
         reply(window_gone());
       } else if (silent_) {
-        auto copy = page_copy(invocation);
+        auto copy = page_copy_argument(invocation, "html must be the page's document");
         if (!copy) {
           reply(refuse(Refusal::invalid_args, command, copy.error().message));
           return Handled::yes;

@@ -124,6 +124,29 @@ TEST(PrinterGroup, EachCommandReachesTheNamedPrinter) {
   }
 }
 
+// An HTML document is laid out where the page says, when that is a web
+// address (over the endpoint a request carries only its origin), and
+// otherwise at the asking page's address.
+TEST(PrinterGroup, AnHtmlDocumentIsLaidOutAtTheBaseThePageNames) {
+  struct Case {
+    json base;
+    std::string laid_out_at;
+  } cases[] = {
+      {"https://pos.example/kitchen/tickets/", "https://pos.example/kitchen/tickets/"},
+      {"about:blank", kPosPage},
+      {"javascript:alert(1)", kPosPage},
+      {7, kPosPage},
+  };
+  for (const auto& c : cases) {
+    Till till(kRestaurant);
+    EXPECT_EQ(till.send("plugin:printer|print_html",
+                        {{"printer", "kitchen"}, {"html", "<p>Osh</p>"}, {"base", c.base}}),
+              "");
+    ASSERT_EQ(till.host.sends.size(), 1u);
+    EXPECT_EQ(till.host.sends[0].bytes, c.laid_out_at + " <p>Osh</p>") << c.base.dump();
+  }
+}
+
 // A label printer prints pages and bytes and is asked its state (the port
 // knows not to ask it), but it has no drawer to open.
 TEST(PrinterGroup, TheLabelPrinterHasNoCashDrawer) {
