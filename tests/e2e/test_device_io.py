@@ -161,11 +161,16 @@ class AskTest(DeviceTest):
         scale.answer(b"A\r", b"first\r", delay=0.2)
         scale.answer(b"B\r", b"second\r")
         first = self.probe.ask(scale.path, b"A\r")
+        # Asked while the first is under way, and asked with it at once.
+        scale.wait(lambda data: data == b"A\r")
         second = self.probe.ask(scale.path, b"B\r")
+        third = self.probe.ask(scale.path, b"B\r")
         self.assertEqual(bytes.fromhex(self.probe.result(first)["answer"]), b"first\r")
         self.assertEqual(bytes.fromhex(self.probe.result(second)["answer"]), b"second\r")
+        self.assertEqual(bytes.fromhex(self.probe.result(third)["answer"]), b"second\r")
         log = scale.log()
         self.assertEqual(log, [("received", b"A\r"), ("sent", b"first\r"),
+                               ("received", b"B\r"), ("sent", b"second\r"),
                                ("received", b"B\r"), ("sent", b"second\r")])
 
     def test_bytes_sent_before_an_ask_are_the_watchers_and_not_its_answer(self):
@@ -228,6 +233,16 @@ class WatchTest(DeviceTest):
         self.probe.wait(lambda line: self.probe.received(watch) == b"1111\r\n2222\r\n")
         self.assertEqual([told["presence"] for told in self.probe.presences(watch)],
                          ["present", "gone", "present"])
+
+
+    def test_a_watched_device_whose_by_id_name_goes_is_gone(self):
+        scanner = self.by_id_device()
+        watch = self.probe.watch(scanner.path, name="scanner")
+        self.probe.wait_presence(watch, "present")
+        # The port stays open and quiet: only the name says it went.
+        scanner.remove_link()
+        gone = self.probe.wait_presence(watch, "gone")
+        self.assertEqual(gone["reason"], "the scanner at %s was unplugged" % scanner.path)
 
 
 class UnplugTest(DeviceTest):

@@ -55,9 +55,9 @@ enum class Whole { no, yes, failed };
 DeviceLink::DeviceLink(std::string path)
     : path_(std::move(path)),
       kind_(path_.starts_with(devices::kTcpScheme) ? Kind::tcp : Kind::serial),
-      address_(kind_ == Kind::tcp ? read_host_port(std::string_view(path_).substr(
-                                        devices::kTcpScheme.size()))
-                                  : HostPortRead{}),
+      address_(kind_ == Kind::tcp
+                   ? read_host_port(std::string_view(path_).substr(devices::kTcpScheme.size()))
+                   : HostPortRead{}),
       label_("the device at " + path_) {}
 
 DeviceLink::~DeviceLink() { close_link(); }
@@ -177,8 +177,8 @@ void DeviceLink::start_connect() {
         std::unique_ptr<std::weak_ptr<DeviceLink>> owner(
             static_cast<std::weak_ptr<DeviceLink>*>(data));
         GError* raw_error = nullptr;
-        auto connection = GObjectPtr<GSocketConnection>::adopt(g_socket_client_connect_to_host_finish(
-            G_SOCKET_CLIENT(source), result, &raw_error));
+        auto connection = GObjectPtr<GSocketConnection>::adopt(
+            g_socket_client_connect_to_host_finish(G_SOCKET_CLIENT(source), result, &raw_error));
         GErrorPtr error(raw_error);
         at_boundary("a device's connection", [&] {
           if (auto link = owner->lock()) link->connected(connection.get(), error.get());
@@ -278,7 +278,8 @@ void DeviceLink::try_write() {
     }
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!output_.armed()) output_.arm<"a device's output", &DeviceLink::writable>(fd_, G_IO_OUT, this);
+      if (!output_.armed())
+        output_.arm<"a device's output", &DeviceLink::writable>(fd_, G_IO_OUT, this);
       return;
     }
     lost(label_ + " is gone (" + std::string(wrote < 0 ? std::strerror(errno) : "it took nothing") +
@@ -438,8 +439,7 @@ void DeviceLink::deliver(std::string_view piece) {
   }
   if (!current_ || !current_->answer || step_ == Step::starting) return;
   const Whole whole = at_boundary(
-      "a device's answer",
-      [&] { return current_->answer(piece) ? Whole::yes : Whole::no; },
+      "a device's answer", [&] { return current_->answer(piece) ? Whole::yes : Whole::no; },
       [] { return Whole::failed; });
   if (whole == Whole::yes) {
     finish({});

@@ -93,8 +93,8 @@ class DeviceLink : public std::enable_shared_from_this<DeviceLink> {
 
   const std::string path_;
   const Kind kind_;
-  HostPortRead address_;     // a TCP device's
-  std::string label_;        // "the scale at /dev/ttyUSB0", for messages
+  HostPortRead address_;            // a TCP device's
+  std::string label_;               // "the scale at /dev/ttyUSB0", for messages
   devices::SerialSettings serial_;  // the last line's, for a watch's open
 
   State state_ = State::closed;

@@ -25,9 +25,9 @@ void SerialDevices::ask(const devices::DeviceLine& line, std::string request,
   link_for(line).ask(line, std::move(request), wait, std::move(answer), std::move(done));
 }
 
-void SerialDevices::watch(const devices::DeviceLine& line,
-                          std::function<void(std::string_view)> received,
-                          std::function<void(devices::Presence, const std::string& reason)> presence) {
+void SerialDevices::watch(
+    const devices::DeviceLine& line, std::function<void(std::string_view)> received,
+    std::function<void(devices::Presence, const std::string& reason)> presence) {
   link_for(line).watch(line, std::move(received), std::move(presence));
 }
 

@@ -39,7 +39,6 @@ class SerialDevices final : public devices::DevicePort {
   void watch(const devices::DeviceLine& line, std::function<void(std::string_view)> received,
              std::function<void(devices::Presence, const std::string& reason)> presence) override;
 
-
  private:
   DeviceLink& link_for(const devices::DeviceLine& line);
 

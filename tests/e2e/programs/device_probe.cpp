@@ -65,7 +65,7 @@ DeviceLine line_of(const json& command) {
     line.serial.speed = serial.value("speed", 9600);
     line.serial.data_bits = serial.value("data_bits", 8);
     const std::string parity = serial.value("parity", std::string("none"));
-    line.serial.parity = parity == "even" ? Parity::even
+    line.serial.parity = parity == "even"  ? Parity::even
                          : parity == "odd" ? Parity::odd
                                            : Parity::none;
     line.serial.stop_bits = serial.value("stop_bits", 1);
@@ -120,19 +120,22 @@ class Probe {
             return received->bytes.find(until) != std::string::npos;
           },
           [id, received, start](kavru::Result<void> result) {
-            json line = {{"id", id}, {"ok", result.ok()}, {"elapsed_ms", millis_since(start)},
-                         {"answer", to_hex(received->bytes)}, {"pieces", received->pieces}};
+            json line = {{"id", id},
+                         {"ok", result.ok()},
+                         {"elapsed_ms", millis_since(start)},
+                         {"answer", to_hex(received->bytes)},
+                         {"pieces", received->pieces}};
             if (!result) line["error"] = result.error().message;
             emit(line);
           });
     } else if (op == "write") {
-      devices_.write(line_of(command), from_hex(command.value("bytes", std::string())),
-                     [id, start](kavru::Result<void> result) {
-                       json line = {{"id", id}, {"ok", result.ok()},
-                                    {"elapsed_ms", millis_since(start)}};
-                       if (!result) line["error"] = result.error().message;
-                       emit(line);
-                     });
+      devices_.write(
+          line_of(command), from_hex(command.value("bytes", std::string())),
+          [id, start](kavru::Result<void> result) {
+            json line = {{"id", id}, {"ok", result.ok()}, {"elapsed_ms", millis_since(start)}};
+            if (!result) line["error"] = result.error().message;
+            emit(line);
+          });
     } else if (op == "watch") {
       devices_.watch(
           line_of(command),

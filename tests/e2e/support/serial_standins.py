@@ -99,7 +99,7 @@ class SerialStandIn:
         program has open hangs up (reads say end of file or EIO)."""
         if self._master is None:
             return
-        if self._link:
+        if self._link and os.path.lexists(self._link):
             os.unlink(self._link)
         # Told to stop before it is woken, so that it sees the stop however
         # its select and this interleave.
@@ -113,6 +113,10 @@ class SerialStandIn:
         os.close(self._wake_read)
         os.close(self._wake_write)
         self._master = self._slave = None
+
+    def remove_link(self):
+        """Only the by-id name goes: the port stays as it was."""
+        os.unlink(self._link)
 
     def plug_in(self):
         """A new pseudo-terminal, the by-id link (if any) pointed at it."""
