@@ -73,7 +73,7 @@ Result<int> run_shell(ShellStart start) {
   auto bridge =
       ShellBridge::create({shell.start.invoke_key, shell.start.transport_script, context.config,
                            context.capabilities, shell.start.test_observer},
-                          shell.host, shell.printers);
+                          shell.host, shell.printers, &shell.devices);
   if (!bridge) return bridge.error();
   shell.bridge = std::move(*bridge);
   // The program supplies no menu of its own, so the standard one is used; it

@@ -8,6 +8,7 @@
 
 #include "bridge/shell_bridge.h"
 #include "shell/app_menu.h"
+#include "shell/gtk/devices/serial_devices.h"
 #include "shell/gtk/gtk_window_host.h"
 #include "shell/gtk/printing/receipt_spooler.h"
 #include "shell/gtk/view_document.h"
@@ -24,6 +25,8 @@ struct ShellState {
   WindowRegistry registry;
   std::vector<Submenu> menu;  // the application menu, made while the shell is built
   GtkWindowHost host{*this};
+  // The counter's other devices, when the shop settings name any.
+  SerialDevices devices;
   // The shop's printers; a print is laid out beside the view that asked.
   ReceiptSpooler printers{[this](std::string_view label) -> WebKitWebView* {
     ViewDocument* view = host.find_view(label);

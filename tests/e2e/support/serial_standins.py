@@ -44,6 +44,11 @@ class SerialStandIn:
         with self._lock:
             self._rules.append((request, reply, gap, delay))
 
+    def forget_answers(self):
+        """From now on the device answers nothing: a scale that went silent."""
+        with self._lock:
+            self._rules = []
+
     # What the program sees.
 
     @property
@@ -56,9 +61,11 @@ class SerialStandIn:
 
     def send(self, data):
         """Sends `data` as the device would, unasked."""
-        os.write(self._master, data)
+        # Logged before it goes, so that whatever it brings about is logged
+        # after it.
         with self._lock:
             self._log.append(("sent", data))
+        os.write(self._master, data)
 
     def pause(self):
         """Stops taking bytes: the program's writes fill the line and wait."""
@@ -181,9 +188,9 @@ class SerialStandIn:
             for index, piece in enumerate(pieces):
                 if index and gap:
                     time.sleep(gap)
-                os.write(self._master, piece)
                 with self._lock:
                     self._log.append(("sent", piece))
+                os.write(self._master, piece)
         except OSError:
             pass  # unplugged meanwhile
 
@@ -260,3 +267,16 @@ def refusing_address():
     held = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     held.bind(("127.0.0.1", 0))
     return "tcp://127.0.0.1:%d" % held.getsockname()[1], held
+
+
+def silent_address():
+    """A loopback address whose listener never takes a connection: its one
+    place in the queue is taken by a connection of the stand-in's own, so
+    the kernel drops every later one's first packet and the connection
+    waits. The sockets are returned to be kept open meanwhile."""
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(0)
+    address = listener.getsockname()
+    filler = socket.create_connection(address)
+    return "tcp://127.0.0.1:%d" % address[1], [listener, filler]

@@ -1,0 +1,199 @@
+"""A grocery's counter from the POS page in a real window: a Toledo scale,
+a two-line pole display and a scanner in serial mode on pseudo-terminals, a
+payment terminal on a loopback port, all named in the shop settings file;
+each device unplugged and back."""
+import json
+import os
+import shutil
+import tempfile
+import termios
+import unittest
+
+from harness import App, PosServer, program_path
+from pole_screen import PoleScreen
+from serial_standins import SerialStandIn, TcpStandIn
+from test_receipt_print import receipt_page
+
+INVOKE = """try { return ['ok', await window.__KAVRU_INTERNALS__.invoke(%s)]; }
+            catch (e) { return ['error', e]; }"""
+STABLE = b"\x02" + b"01.234\r"
+# A page that keeps every scanner code and device event it hears, and a
+# focused field that no scan may ever type into.
+LISTEN = """
+    const internals = window.__KAVRU_INTERNALS__;
+    window.heard = {scanner: [], device: []};
+    for (const event of ['scanner', 'device']) {
+      const handler = internals.transformCallback(({payload}) => window.heard[event].push(payload));
+      await internals.invoke('plugin:event|listen', {event, target: {kind: 'Any'}, handler});
+    }
+    document.body.insertAdjacentHTML('beforeend', '<input id="field">');
+    document.getElementById('field').focus();
+    return true;"""
+
+
+def shop_settings(scale, pole, scanner, terminal):
+    return """[scale]
+path=%s
+protocol=toledo-8217
+speed=9600
+data-bits=7
+parity=even
+stop-bits=1
+
+[pole-display]
+path=%s
+commands=escpos
+columns=20
+code-page=cp866
+
+[scanner]
+path=%s
+
+[device terminal]
+path=%s
+""" % (scale, pole, scanner, terminal)
+
+
+class Grocery(unittest.TestCase):
+    def setUp(self):
+        # Stable names under /dev/, as /dev/serial/by-id/ gives a shop: a
+        # device plugged in again keeps its name.
+        links = tempfile.mkdtemp(prefix="kavru-by-id-", dir="/dev/shm")
+        self.addCleanup(shutil.rmtree, links, True)
+        self.scale = SerialStandIn(link_dir=links, link_name="usb-scale")
+        self.pole = SerialStandIn(link_dir=links, link_name="usb-pole")
+        self.scanner = SerialStandIn(link_dir=links, link_name="usb-scanner")
+        self.terminal = TcpStandIn(echo=True)
+        for stand_in in (self.scale, self.pole, self.scanner, self.terminal):
+            self.addCleanup(stand_in.close)
+        self.scale.answer(b"W", STABLE, gap=0.002)
+        path = os.path.join(tempfile.mkdtemp(), "shop.conf")
+        with open(path, "w") as f:
+            f.write(shop_settings(self.scale.path, self.pole.path, self.scanner.path,
+                                  self.terminal.address))
+        self.server = PosServer().start()
+        self.addCleanup(self.server.stop)
+        self.server.route("/", receipt_page(3, "Grocery"))
+        self.app = App(program=program_path("kavru-pos-e2e-receipt"),
+                       env={"KAVRU_E2E_SHOP_SETTINGS": path}).start()
+        self.addCleanup(self.app.cleanup)
+        self.server.wait_beacon("loaded")
+
+    def invoke(self, command, args=None, timeout=30):
+        call = json.dumps(command) + (", " + json.dumps(args) if args is not None else "")
+        return self.server.eval(INVOKE % call, timeout=timeout, app=self.app)
+
+    def test_the_page_reads_a_stable_weight_sent_byte_by_byte(self):
+        self.assertEqual(self.invoke("plugin:scale|read"),
+                         ["ok", {"weight": "01.234", "unit": "kg", "stable": True,
+                                 "status": "ok"}])
+        self.assertEqual(self.scale.data(), b"W")
+        # The line runs at the scale's speed (a pseudo-terminal keeps eight
+        # bits without parity whatever it is asked: test_device_io reads the
+        # 7E1 the program asks for from its calls).
+        _, _, cflag, _, ispeed, ospeed, _ = self.scale.line()
+        self.assertEqual((ispeed, ospeed), (termios.B9600, termios.B9600))
+        self.assertFalse(cflag & (termios.PARODD | termios.CSTOPB))
+
+    def test_a_scale_unplugged_or_silent_rejects_and_the_next_read_works(self):
+        # Two reads at once answer in order: the second waits for the first.
+        outcome = self.server.eval("""
+            const invoke = window.__KAVRU_INTERNALS__.invoke;
+            const read = () => invoke('plugin:scale|read').then((w) => w.weight, (e) => 'error: ' + e);
+            return await Promise.all([read(), read()]);""", timeout=30, app=self.app)
+        self.assertEqual(outcome, ["01.234", "01.234"])
+        self.scale.unplug()
+        unplugged = self.invoke("plugin:scale|read")
+        self.assertEqual(unplugged[0], "error")
+        self.assertIn("not there", unplugged[1])
+        listed = {d["name"]: d for d in self.invoke("plugin:device|list")[1]}
+        self.assertEqual(listed["scale"]["answering"], False)
+        # Back, but silent: the read ends in the protocol's time.
+        self.scale.forget_answers()
+        self.scale.plug_in()
+        silent = self.invoke("plugin:scale|read")
+        self.assertEqual(silent[0], "error")
+        self.assertIn("did not answer", silent[1])
+        self.scale.answer(b"W", STABLE)
+        self.assertEqual(self.invoke("plugin:scale|read")[1]["weight"], "01.234")
+        listed = {d["name"]: d for d in self.invoke("plugin:device|list")[1]}
+        self.assertTrue(listed["scale"]["present"])
+
+    def test_the_pole_display_shows_uzbek_and_russian_and_is_cleared(self):
+        self.assertEqual(self.invoke("plugin:pole_display|show",
+                                     {"lines": ["Jami: 12 000 soʻm", "Итого: 12 000 сум"]}),
+                         ["ok", None])
+        screen = PoleScreen().feed(self.pole.wait(lambda d: len(d) > 40))
+        self.assertEqual(screen.lines(), ["Jami: 12 000 so'm   ", "Итого: 12 000 сум   "])
+        self.assertEqual(self.invoke("plugin:pole_display|show", {"lines": ["Rahmat!"]}),
+                         ["ok", None])
+        self.assertEqual(self.invoke("plugin:pole_display|clear"), ["ok", None])
+        screen = PoleScreen()
+        screen.feed(self.pole.data())
+        self.assertEqual(screen.lines(), [" " * 20, " " * 20])
+
+    def test_fifty_scans_at_scanner_speed_reach_the_page_in_order_and_type_nothing(self):
+        self.assertTrue(self.server.eval(LISTEN, app=self.app))
+        codes = ["47800000%05d" % n for n in range(50)]
+        self.scanner.send(b"".join(code.encode() + b"\r" for code in codes))
+        heard = self.server.eval("""
+            while (window.heard.scanner.length < 50) await new Promise((r) => setTimeout(r, 20));
+            return [window.heard.scanner.map((p) => p.code), document.getElementById('field').value];""",
+                                 timeout=30, app=self.app)
+        self.assertEqual(heard, [codes, ""])
+
+    def test_the_terminal_answers_through_the_device_event(self):
+        self.assertTrue(self.server.eval(LISTEN, app=self.app))
+        self.assertEqual(self.invoke("plugin:device|write",
+                                     {"device": "terminal", "bytes": [2, 80, 65, 89, 3]}),
+                         ["ok", None])
+        self.terminal.wait(lambda d: d == b"\x02PAY\x03")
+        echoed = self.server.eval("""
+            const got = () => window.heard.device.flatMap((p) => p.bytes);
+            while (got().length < 5) await new Promise((r) => setTimeout(r, 20));
+            return [window.heard.device[0].device, got()];""", timeout=30, app=self.app)
+        self.assertEqual(echoed, ["terminal", [2, 80, 65, 89, 3]])
+        self.assertEqual(self.invoke("plugin:device|write", {"device": "/dev/ttyS0", "bytes": [1]}),
+                         ["error", "no device is named /dev/ttyS0"])
+
+    def test_an_unplugged_scanner_comes_back_by_itself(self):
+        self.assertTrue(self.server.eval(LISTEN, app=self.app))
+        self.scanner.unplug()
+        gone = self.server.eval("""
+            const invoke = window.__KAVRU_INTERNALS__.invoke;
+            for (;;) {
+              const list = await invoke('plugin:device|list');
+              const scanner = list.find((d) => d.name === 'scanner');
+              if (!scanner.present) return scanner;
+              await new Promise((r) => setTimeout(r, 50));
+            }""", timeout=30, app=self.app)
+        self.assertFalse(gone["present"])
+        self.scanner.plug_in()
+        code = "4780000000017"
+        heard = self.server.eval("""
+            const invoke = window.__KAVRU_INTERNALS__.invoke;
+            for (;;) {
+              const list = await invoke('plugin:device|list');
+              if (list.find((d) => d.name === 'scanner').present) return true;
+              await new Promise((r) => setTimeout(r, 50));
+            }""", timeout=30, app=self.app)
+        self.assertTrue(heard)
+        self.scanner.send(code.encode() + b"\r\n")
+        got = self.server.eval("""
+            while (window.heard.scanner.length < 1) await new Promise((r) => setTimeout(r, 20));
+            return window.heard.scanner.map((p) => p.code);""", timeout=30, app=self.app)
+        self.assertEqual(got, [code])
+
+    def test_another_origin_is_refused(self):
+        other = "http://localhost:%d/other" % self.server.port
+        self.server.route("/other", receipt_page(3, "other"))
+        self.server.navigate(other)
+        self.assertEqual(self.server.wait_beacon("loaded")["href"], other)
+        for command in ("plugin:scale|read", "plugin:pole_display|clear", "plugin:device|list"):
+            self.assertEqual(self.invoke(command),
+                             ["error", "Command %s not allowed by ACL" % command])
+        self.assertEqual(self.scale.data(), b"")
+
+
+if __name__ == "__main__":
+    unittest.main()
