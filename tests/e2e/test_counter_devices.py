@@ -195,5 +195,77 @@ class Grocery(unittest.TestCase):
         self.assertEqual(self.scale.data(), b"")
 
 
+class MtSicsScale(unittest.TestCase):
+    """An MT-SICS balance answers SI at once: a moving weight comes with
+    stable false, a settled one with stable true, and an overload rejects."""
+
+    def test_moving_settled_and_overloaded(self):
+        links = tempfile.mkdtemp(prefix="kavru-by-id-", dir="/dev/shm")
+        self.addCleanup(shutil.rmtree, links, True)
+        scale = SerialStandIn(link_dir=links, link_name="usb-balance")
+        self.addCleanup(scale.close)
+        path = os.path.join(tempfile.mkdtemp(), "shop.conf")
+        with open(path, "w") as f:
+            f.write("[scale]\npath=%s\nprotocol=mt-sics\n" % scale.path)
+        server = PosServer().start()
+        self.addCleanup(server.stop)
+        server.route("/", receipt_page(3, "Grocery"))
+        app = App(program=program_path("kavru-pos-e2e-receipt"),
+                  env={"KAVRU_E2E_SHOP_SETTINGS": path}).start()
+        self.addCleanup(app.cleanup)
+        server.wait_beacon("loaded")
+        read = INVOKE % json.dumps("plugin:scale|read")
+        for reply, expected in [
+                (b"S D     0.512 kg\r\n",
+                 ["ok", {"weight": "0.512", "unit": "kg", "stable": False, "status": "moving"}]),
+                (b"S S     0.500 kg\r\n",
+                 ["ok", {"weight": "0.500", "unit": "kg", "stable": True, "status": "ok"}]),
+                (b"S +\r\n", ["error", "the scale is over its capacity"])]:
+            scale.forget_answers()
+            scale.answer(b"SI\r\n", reply)
+            self.assertEqual(server.eval(read, timeout=30, app=app), expected)
+
+
+class GarbageFromEveryDevice(unittest.TestCase):
+    """Garbage, invalid UTF-8 and endless lines from the scanner and the
+    scale leave the program running and the next exchange sound."""
+
+    def test_the_till_keeps_working(self):
+        links = tempfile.mkdtemp(prefix="kavru-by-id-", dir="/dev/shm")
+        self.addCleanup(shutil.rmtree, links, True)
+        scale = SerialStandIn(link_dir=links, link_name="usb-scale")
+        scanner = SerialStandIn(link_dir=links, link_name="usb-scanner")
+        for stand_in in (scale, scanner):
+            self.addCleanup(stand_in.close)
+        path = os.path.join(tempfile.mkdtemp(), "shop.conf")
+        with open(path, "w") as f:
+            f.write("[scale]\npath=%s\nprotocol=toledo-8217\n[scanner]\npath=%s\n"
+                    % (scale.path, scanner.path))
+        server = PosServer().start()
+        self.addCleanup(server.stop)
+        server.route("/", receipt_page(3, "Grocery"))
+        app = App(program=program_path("kavru-pos-e2e-receipt"),
+                  env={"KAVRU_E2E_SHOP_SETTINGS": path}).start()
+        self.addCleanup(app.cleanup)
+        server.wait_beacon("loaded")
+        self.assertTrue(server.eval(LISTEN, app=app))
+        # A megabyte with no line end, invalid UTF-8, then a good code.
+        scanner.send(bytes(range(256)).replace(b"\r", b"").replace(b"\n", b"") * 4096)
+        scanner.send(b"\xff\xfe\xc3\r4780000000024\r")
+        codes = server.eval("""
+            while (window.heard.scanner.length < 2) await new Promise((r) => setTimeout(r, 20));
+            return window.heard.scanner.map((p) => p.code);""", timeout=60, app=app)
+        self.assertEqual(len(codes), 2)
+        self.assertLessEqual(len(codes[0].encode()), 256 * 3)  # bounded, as UTF-8
+        self.assertEqual(codes[1], "4780000000024")
+        scale.answer(b"W", b"\x02\x80\x81garbage\r" + b"\x02" + b"01.000\r")
+        answer = server.eval(INVOKE % json.dumps("plugin:scale|read"), timeout=30, app=app)
+        self.assertEqual(answer[0], "error")
+        scale.forget_answers()
+        scale.answer(b"W", b"\x02" + b"02.500\r")
+        self.assertEqual(server.eval(INVOKE % json.dumps("plugin:scale|read"), timeout=30,
+                                     app=app)[1]["weight"], "02.500")
+
+
 if __name__ == "__main__":
     unittest.main()
