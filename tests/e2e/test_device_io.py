@@ -14,7 +14,7 @@ import time
 import unittest
 
 from harness import program_path
-from serial_standins import SerialStandIn, TcpStandIn, refusing_address
+from serial_standins import SerialStandIn, TcpStandIn, refusing_address, silent_address
 
 # What "at once" allows: the loop's turn and a busy machine's scheduling,
 # well under any wait the tests give.
@@ -267,7 +267,10 @@ class UnplugTest(DeviceTest):
         result = self.probe.result(self.probe.ask(scale.path, b"W\r", wait_ms=10000,
                                                   name="scale"))
         self.assertFalse(result["ok"])
-        self.assertEqual(result["error"], "the scale at %s is not there" % scale.path)
+        # An ask still queued when the probe sees the port hang up fails with
+        # the hang-up; one that starts after it finds the path gone.
+        self.assertIn(result["error"], ["the scale at %s %s" % (scale.path, reason)
+                                        for reason in ("is not there", "was unplugged")])
         self.assertLess(result["elapsed_ms"], PROMPTLY_MS)
 
         scale.plug_in()
@@ -350,6 +353,17 @@ class TcpTest(DeviceTest):
         self.assertEqual(result["error"],
                          "the scale at %s cannot be reached (connection refused)" % address)
         self.assertLess(result["elapsed_ms"], PROMPTLY_MS)
+
+    def test_a_connection_not_answered_fails_after_its_time_out(self):
+        address, held = silent_address()
+        for socket_held in held:
+            self.addCleanup(socket_held.close)
+        result = self.probe.result(self.probe.ask(address, b"W\r", wait_ms=500, name="scale"))
+        self.assertFalse(result["ok"])
+        self.assertEqual(result["error"],
+                         "the scale at %s cannot be reached (no answer within 3 s)" % address)
+        self.assertGreaterEqual(result["elapsed_ms"], 3000)
+        self.assertLess(result["elapsed_ms"], 3000 + PROMPTLY_MS)
 
 
 if __name__ == "__main__":

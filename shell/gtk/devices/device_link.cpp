@@ -170,21 +170,29 @@ void DeviceLink::start_connect() {
   auto client = GObjectPtr<GSocketClient>::adopt(g_socket_client_new());
   // The callback may come after this link went: it holds a weak pointer,
   // released into the call and taken back there.
-  auto self = std::make_unique<std::weak_ptr<DeviceLink>>(weak_from_this());
+  struct Attempt {
+    std::weak_ptr<DeviceLink> link;
+    GCancellable* cancellable;  // which attempt, while the link holds it
+  };
+  auto attempt = std::make_unique<Attempt>(Attempt{weak_from_this(), connecting_.get()});
   g_socket_client_connect_to_host_async(
       client.get(), address_.value.host.c_str(), address_.value.port, connecting_.get(),
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::weak_ptr<DeviceLink>> owner(
-            static_cast<std::weak_ptr<DeviceLink>*>(data));
+        std::unique_ptr<Attempt> owner(static_cast<Attempt*>(data));
         GError* raw_error = nullptr;
         auto connection = GObjectPtr<GSocketConnection>::adopt(
             g_socket_client_connect_to_host_finish(G_SOCKET_CLIENT(source), result, &raw_error));
         GErrorPtr error(raw_error);
         at_boundary("a device's connection", [&] {
-          if (auto link = owner->lock()) link->connected(connection.get(), error.get());
+          // An attempt given up (closed, or timed out and tried anew) is
+          // not the one the link waits for.
+          auto link = owner->link.lock();
+          if (link && link->connecting_.get() == owner->cancellable) {
+            link->connected(connection.get(), error.get());
+          }
         });
       },
-      self.release());
+      attempt.release());
   connect_timer_.arm<"a device's connection time-out", &DeviceLink::connect_timed_out>(
       kConnectTimeout, this);
 }
@@ -195,7 +203,6 @@ void DeviceLink::connect_timed_out() {
 }
 
 void DeviceLink::connected(GSocketConnection* connection, GError* error) {
-  if (state_ != State::connecting) return;  // closed meanwhile: this is its cancelled attempt
   connect_timer_.disarm();
   connecting_.reset();
   state_ = State::closed;
