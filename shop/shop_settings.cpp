@@ -341,6 +341,24 @@ Result<void> read_device_section(GKeyFile* file, const Lines& lines, const char*
   return {};
 }
 
+// [shop] till=toshkent-07
+Result<void> read_shop_section(GKeyFile* file, const Lines& lines, const char* section,
+                               ShopSettings& settings) {
+  return each_key(file, lines, section, [&](std::string_view key, std::string_view value) {
+    if (key != "till") return Result<void>(Error{"no such key (till)"});
+    const bool plain = !value.empty() && value.size() <= 64 &&
+                       std::all_of(value.begin(), value.end(), [](char c) {
+                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+                       });
+    if (!plain) {
+      return Result<void>(Error{"a till's name is 1 to 64 letters, digits, -, _ and ."});
+    }
+    settings.till = std::string(value);
+    return Result<void>();
+  });
+}
+
 bool is_device_section(std::string_view section) {
   return section == "scale" || section == "pole-display" || section == "scanner" ||
          section.starts_with(kDeviceSection);
@@ -382,6 +400,12 @@ Result<ShopSettings> parse_shop_settings(std::string_view text) {
       return Error{at_line(again) + ", section [" + std::string(section) + "]: " + what +
                    ", first on line " + std::to_string(first)};
     }
+    if (section == "shop") {
+      if (auto read = read_shop_section(file.get(), lines, sections.get()[i], settings); !read) {
+        return read.error();
+      }
+      continue;
+    }
     if (is_device_section(section)) {
       if (auto read = read_device_section(file.get(), lines, sections.get()[i], settings); !read) {
         return read.error();
@@ -390,8 +414,8 @@ Result<ShopSettings> parse_shop_settings(std::string_view text) {
     }
     if (!section.starts_with(kPrinterSection)) {
       return section_error(lines, section,
-                           "no such section (write [printer NAME], [scale], [pole-display], "
-                           "[scanner] or [device NAME])");
+                           "no such section (write [shop], [printer NAME], [scale], "
+                           "[pole-display], [scanner] or [device NAME])");
     }
     const std::string_view role = section.substr(kPrinterSection.size());
     if (!is_role_name(role)) {

@@ -46,6 +46,9 @@ struct PoleDisplaySetting {
 };
 
 struct ShopSettings {
+  // `[shop]`'s `till=`: the till's name in a chain ("toshkent-07"), which
+  // every journal entry and the page's till info carry; empty for none.
+  std::string till;
   std::vector<printing::PrinterTarget> printers;  // in the file's order
   std::optional<ScaleSetting> scale;
   std::optional<PoleDisplaySetting> pole_display;

@@ -179,9 +179,9 @@ TEST(ShopSettings, FaultyFilesNameTheLineAndKey) {
        "line 3, key language in [printer bar]: a driver is a print queue's: name a queue"},
       // Sections and names.
       {receipt + "[printers]\naddress=k\n",
-       "line 4, section [printers]: no such section (write [printer NAME], [scale], [pole-display], [scanner] or [device NAME])"},
+       "line 4, section [printers]: no such section (write [shop], [printer NAME], [scale], [pole-display], [scanner] or [device NAME])"},
       {receipt + "[Printer kitchen]\naddress=k\n",
-       "line 4, section [Printer kitchen]: no such section (write [printer NAME], [scale], [pole-display], [scanner] or [device NAME])"},
+       "line 4, section [Printer kitchen]: no such section (write [shop], [printer NAME], [scale], [pole-display], [scanner] or [device NAME])"},
       {receipt + "[printer Kitchen]\naddress=k\n",
        "line 4, section [printer Kitchen]: a printer's name is lower-case letters, digits, - and "
        "_"},
@@ -278,6 +278,27 @@ TEST(ShopSettings, NoReceiptSettingLeavesTheFileAsItIs) {
     auto joined = with_receipt_printer(std::move(*parsed), "", 58);
     ASSERT_TRUE(joined) << text;
     EXPECT_EQ(printers_of(*joined), before) << text;
+  }
+}
+
+// A chain names each till in its own file.
+TEST(ShopSettings, TheTillIsNamedInTheShopSection) {
+  auto named = parse_shop_settings("[shop]\ntill=toshkent-07\n");
+  ASSERT_TRUE(named) << named.error().message;
+  EXPECT_EQ(named->till, "toshkent-07");
+  EXPECT_EQ(parse_shop_settings("")->till, "");
+  struct Case {
+    const char* text;
+    const char* message;
+  } faults[] = {
+      {"[shop]\ntill=\n", "line 2, key till in [shop]: a till's name is 1 to 64 letters, digits, -, _ and ."},
+      {"[shop]\ntill=kassa 1\n", "line 2, key till in [shop]: a till's name is 1 to 64 letters, digits, -, _ and ."},
+      {"[shop]\nname=kassa\n", "line 2, key name in [shop]: no such key (till)"},
+  };
+  for (const auto& c : faults) {
+    auto parsed = parse_shop_settings(c.text);
+    ASSERT_FALSE(parsed) << c.text;
+    EXPECT_EQ(parsed.error().message, c.message);
   }
 }
 
