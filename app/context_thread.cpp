@@ -12,12 +12,13 @@ namespace {
 struct ThreadJob {
   const AssetTable* assets;
   const TestOptions* options;
+  const TillSettings* till;
   AppContext result;
 };
 
 void* context_thread_main(void* arg) {
   auto* job = static_cast<ThreadJob*>(arg);
-  job->result = assemble_context(*job->assets, *job->options);
+  job->result = assemble_context(*job->assets, *job->options, *job->till);
   return nullptr;
 }
 
@@ -28,14 +29,15 @@ Error thread_error(int code) {
 }  // namespace
 
 Result<AppContext> assemble_context_on_thread(const AssetTable& assets,
-                                              const TestOptions& options) {
+                                              const TestOptions& options,
+                                              const TillSettings& till) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   if (int rc = pthread_attr_setstacksize(&attributes, kContextThreadStackSize); rc != 0) {
     pthread_attr_destroy(&attributes);
     return thread_error(rc);
   }
-  ThreadJob job{&assets, &options, {}};
+  ThreadJob job{&assets, &options, &till, {}};
   pthread_t thread;
   int rc = pthread_create(&thread, &attributes, context_thread_main, &job);
   pthread_attr_destroy(&attributes);

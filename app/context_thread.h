@@ -19,6 +19,7 @@ namespace kavru {
 inline constexpr std::size_t kContextThreadStackSize = 8 * 1024 * 1024;
 
 // Starts the context-creation thread, waits for it and returns its result.
-Result<AppContext> assemble_context_on_thread(const AssetTable& assets, const TestOptions& options);
+Result<AppContext> assemble_context_on_thread(const AssetTable& assets, const TestOptions& options,
+                                              const TillSettings& till = {});
 
 }  // namespace kavru

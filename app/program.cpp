@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "app/context_thread.h"
+#include "app/till_settings_file.h"
 #include "bridge/invoke_key.h"
 #include "common/fatal.h"
 #include "local_content/asset_table.h"
 #include "page_scripts/page_scripts.h"
 #include "shell/app_context.h"
 #include "shell/shell.h"
+#include "shop/settings_file.h"
 
 namespace kavru {
 
@@ -25,13 +27,24 @@ int run_program(TestOptions options) {
 
   std::string transport_script = build_transport_script(invoke_key);
 
-  auto assembled = assemble_context_on_thread(compiled_asset_table(), options);
+  // A fleet build's till names its own printers and devices in a file
+  // configuration management writes; every other build reads no file.
+  TillSettings till;
+  if (options.fleet.value_or(compiled_fleet_mode()) == FleetMode::on) {
+    till.path = options.till_settings_path.empty() ? std::string(shop::kTillSettingsPath)
+                                                   : options.till_settings_path;
+    if (auto read = read_till_settings_file(till.path)) {
+      till.text = std::move(*read);
+    } else {
+      till.refusal = read.error().message;
+    }
+  }
+  auto assembled = assemble_context_on_thread(compiled_asset_table(), options, till);
   if (!assembled) fatal(assembled.error().message);
   auto context = std::make_shared<const AppContext>(std::move(assembled).value());
 
   auto ran = run_shell({context, std::move(invoke_key), std::move(transport_script),
-                        std::move(options.observer), std::move(options.platform),
-                        options.bridge});
+                        std::move(options.observer), std::move(options.platform), options.bridge});
   if (!ran) fatal("error while running Kavru POS: " + ran.error().message);
   return *ran;
 }

@@ -4,6 +4,7 @@
 
 #include "bridge/channel_message.h"
 #include "bridge/groups/receipt_group.h"
+#include "bridge/groups/till_group.h"
 #include "bridge/groups/window_groups.h"
 #include "common/constant_time.h"
 #include "bridge/frame_print.h"
@@ -138,6 +139,11 @@ Result<void> ShellBridge::register_command_groups() {
     for (auto& group : make_device_groups(devices_)) {
       if (auto added = groups_.add(std::move(group)); !added) return added;
     }
+  }
+  // A fleet's till (or one its settings name) tells the page which it is.
+  if (has_till_group(*settings_.config)) {
+    auto added = groups_.add(make_till_group(settings->till, settings_.config->identity.version));
+    if (!added) return added;
   }
   return groups_.initialise_all(settings_.config->command_group_settings);
 }

@@ -28,6 +28,7 @@ constexpr std::array kKinds = {
     Kind{Event::staff_close, "staff-close", "fd5b4fdb71fa41dfab0f69f2cdaced14"},
     Kind{Event::device_gone, "device-gone", "1f5dbad01ea744a0a0ab0ef3579166b5"},
     Kind{Event::device_back, "device-back", "e3c9d59efbef4d2f90e6d3339bb8806a"},
+    Kind{Event::start_refused, "start-refused", "8ff3109f3ed744f0b510a91e8481f294"},
 };
 
 const Kind& kind_of(Event event) {
@@ -118,6 +119,11 @@ Entry device_gone(std::string_view device, std::string_view reason) {
   return entry(Event::device_gone, Severity::warning,
                "The " + shown(device) + " went away: " + shown(reason),
                {{"KAVRU_DEVICE", std::string(device)}, {"KAVRU_REASON", std::string(reason)}});
+}
+
+Entry start_refused(std::string_view reason) {
+  return entry(Event::start_refused, Severity::warning,
+               "Kavru POS did not start: " + shown(reason), {{"KAVRU_REASON", std::string(reason)}});
 }
 
 Entry device_back(std::string_view device) {

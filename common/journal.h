@@ -23,6 +23,7 @@ enum class Event {
   staff_close,
   device_gone,
   device_back,
+  start_refused,
 };
 
 enum class Severity { notice, warning };
@@ -72,5 +73,7 @@ Entry staff_close();
 // connection refused), and came back; `device` is its settings name.
 Entry device_gone(std::string_view device, std::string_view reason);
 Entry device_back(std::string_view device);
+// The program did not start: `reason` names the file and what is wrong.
+Entry start_refused(std::string_view reason);
 
 }  // namespace kavru::journal

@@ -23,6 +23,10 @@ enum class BridgePattern { brownfield, isolation };
 // out for a customer or a cashier (staff leave with one held key chord).
 enum class KioskMode { off, on };
 
+// A fleet build reads its till's own shop settings file at start, over the
+// settings compiled in; every other build reads no file.
+enum class FleetMode { off, on };
+
 struct SecurityConfig {
   std::optional<std::string> csp;
   std::optional<std::string> dev_csp;
@@ -78,6 +82,10 @@ struct AppConfig {
   PackagingConfig packaging;
   std::map<std::string, nlohmann::json> command_group_settings;
   KioskMode kiosk = KioskMode::off;
+  FleetMode fleet = FleetMode::off;
+  // Where the shop settings in force came from: "compiled in", or the
+  // till's own file.
+  std::string shop_settings_source = "compiled in";
 };
 
 // The configuration of this program with its POS web application at
@@ -101,5 +109,7 @@ CustomerDisplayConfig compiled_customer_display();
 
 // Whether this is a kiosk build: the KAVRU_KIOSK build setting.
 KioskMode compiled_kiosk_mode();
+// Whether this is a fleet build: the KAVRU_FLEET build setting.
+FleetMode compiled_fleet_mode();
 
 }  // namespace kavru

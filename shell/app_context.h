@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -26,6 +27,13 @@ struct PackageInfo {
   std::string package_name;
 };
 
+// What a fleet build read of its till's settings file at start.
+struct TillSettings {
+  std::string path;
+  std::optional<std::string> text;  // none: no file, the compiled-in settings stand
+  std::optional<std::string> refusal;  // the file must not be used: the program does not start
+};
+
 struct AppContext {
   std::shared_ptr<const AppConfig> config;
   PackageInfo package;
@@ -33,11 +41,15 @@ struct AppContext {
   std::span<const WindowIconImage> window_icons;  // every size, the default one first
   CapabilityTable capabilities;
   const AssetTable* assets = nullptr;
+  // Why the program must not start (a till settings file it cannot trust or
+  // read); said on stderr and in the journal, once the journal is open.
+  std::optional<std::string> start_refusal;
 };
 
 // Assembles the context, with a test program's POS address, configuration
 // changes and extra grants when `options` has them. Runs on the
 // context-creation thread only.
-AppContext assemble_context(const AssetTable& assets, const TestOptions& options);
+AppContext assemble_context(const AssetTable& assets, const TestOptions& options,
+                            const TillSettings& till = {});
 
 }  // namespace kavru

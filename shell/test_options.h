@@ -25,6 +25,10 @@ struct TestOptions {
   std::string pos_url;
   // Kiosk or not, instead of the KAVRU_KIOSK build setting.
   std::optional<KioskMode> kiosk;
+  // Fleet or not, instead of the KAVRU_FLEET build setting, and where a
+  // fleet build reads its till's settings instead of /etc/kavru-pos/.
+  std::optional<FleetMode> fleet;
+  std::string till_settings_path;
   // Changes options of the assembled configuration.
   std::function<void(AppConfig&)> adjust_config;
   // Grants commands that the program's own table leaves out.

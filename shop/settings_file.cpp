@@ -26,7 +26,8 @@ Result<void> check_settings_file(std::string_view path, const FileFacts& file,
   if (auto checked = check(path, "", file); !checked) return checked;
   // A folder others may write lets them put another file in its place.
   const auto slash = path.rfind('/');
-  const std::string_view folder_path = slash == std::string_view::npos ? "." : path.substr(0, slash);
+  const std::string_view folder_path =
+      slash == std::string_view::npos ? "." : path.substr(0, slash);
   if (!S_ISDIR(folder.mode)) return Error{std::string(folder_path) + " is not a folder"};
   return check(folder_path, "", folder);
 }

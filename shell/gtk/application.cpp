@@ -67,7 +67,8 @@ Result<int> run_shell(ShellStart start) {
       gtk::InstanceRole::secondary)
     return 0;
   g_set_application_name(context.package.name.c_str());
-  auto journal = gtk::JournalWriter::start(*context.config);
+  auto journal = gtk::JournalWriter::start(*context.config, context.start_refusal);
+  if (context.start_refusal) return Error{*context.start_refusal};
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
 
   auto bridge =

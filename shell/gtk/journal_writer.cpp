@@ -9,6 +9,7 @@
 
 #include "common/journal.h"
 #include "shell/journal_settings.h"
+#include "shop/shop_settings.h"
 
 namespace kavru::gtk {
 
@@ -40,7 +41,8 @@ void send(const journal::Entry& entry) {
 
 bool keeps_journal(const AppConfig& config) {
   return config.kiosk == KioskMode::on || !config.receipt_printer.address.empty() ||
-         !config.customer_display.path.empty() || !config.shop_settings.empty();
+         !config.customer_display.path.empty() || !config.shop_settings.empty() ||
+         config.fleet == FleetMode::on;
 }
 
 std::string marker_path(const std::string& identifier) {
@@ -52,10 +54,35 @@ std::string marker_path(const std::string& identifier) {
 
 }  // namespace
 
-std::unique_ptr<JournalWriter> JournalWriter::start(const AppConfig& config) {
-  if (!keeps_journal(config)) return nullptr;
-  journal::set_sink(send);
-  journal::write(journal::started(config.identity.version, journal_settings(config)));
+std::unique_ptr<JournalWriter> JournalWriter::start(const AppConfig& config,
+                                                    const std::optional<std::string>& refusal) {
+  if (!keeps_journal(config) && !refusal) return nullptr;
+  // Every entry names the till, so that a chain's journal server tells its
+  // tills apart.
+  std::string till;
+  if (auto shop = shop::parse_shop_settings(config.shop_settings)) till = shop->till;
+  journal::set_sink([till](const journal::Entry& entry) {
+    if (till.empty()) return send(entry);
+    journal::Entry named = entry;
+    named.fields.push_back({"KAVRU_TILL", till});
+    send(named);
+  });
+  if (refusal) {
+    journal::write(journal::start_refused(*refusal));
+    return std::unique_ptr<JournalWriter>(new JournalWriter(""));
+  }
+  std::vector<journal::Setting> settings = journal_settings(config);
+  if (!config.shop_settings.empty()) {
+    // Which settings are in force, so that support sees a till whose file
+    // differs from the chain's; never the file itself.
+    gchar* digest = g_compute_checksum_for_data(
+        G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(config.shop_settings.data()),
+        config.shop_settings.size());
+    settings.push_back({"KAVRU_SETTINGS_SHA256", digest});
+    g_free(digest);
+    settings.push_back({"KAVRU_SETTINGS_SOURCE", config.shop_settings_source});
+  }
+  journal::write(journal::started(config.identity.version, settings));
   std::string marker = marker_path(config.identity.identifier);
   if (g_file_test(marker.c_str(), G_FILE_TEST_EXISTS)) {
     journal::write(journal::started_after_abnormal_end());
@@ -74,7 +101,7 @@ JournalWriter::JournalWriter(std::string run_marker) : run_marker_(std::move(run
 JournalWriter::~JournalWriter() { journal::set_sink(nullptr); }
 
 void JournalWriter::ended(int status) {
-  if (status == 0) g_unlink(run_marker_.c_str());
+  if (status == 0 && !run_marker_.empty()) g_unlink(run_marker_.c_str());
 }
 
 }  // namespace kavru::gtk

@@ -2,9 +2,11 @@
 // The till's journal on this platform: entries go out through GLib's
 // structured log, which hands them to the systemd journal when the program's
 // stderr is the journal (a user unit) and writes them as text on stderr
-// elsewhere. Only a shop build (a kiosk, or one with a receipt printer)
-// keeps one; the default build writes no log of its own.
+// elsewhere. Only a shop build (a kiosk, a fleet build, or one with printers,
+// devices or a customer display) keeps one; the default build writes no log
+// of its own.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config/app_config.h"
@@ -15,8 +17,11 @@ class JournalWriter {
  public:
   // Installs the sink and writes the start entry (and, when the previous run
   // did not end normally, an entry that says so); nullptr when `config`'s
-  // build keeps no journal. Called by the first instance only.
-  static std::unique_ptr<JournalWriter> start(const AppConfig& config);
+  // build keeps no journal. With `refusal`, the program is not starting:
+  // only an entry that says why is written. Every entry of a till named in
+  // the shop settings carries KAVRU_TILL. Called by the first instance only.
+  static std::unique_ptr<JournalWriter> start(const AppConfig& config,
+                                              const std::optional<std::string>& refusal = {});
   ~JournalWriter();
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;

@@ -7,6 +7,7 @@
 #include "bridge/channel_message.h"
 #include "bridge/groups/device_groups.h"
 #include "bridge/groups/receipt_group.h"
+#include "bridge/groups/till_group.h"
 #include "page_scripts/bridge_names.h"
 
 namespace kavru::test_support {
@@ -28,6 +29,9 @@ BridgeTill::BridgeTill(const AppConfig& config) {
     ADD_FAILURE() << granted.error().message;
   }
   if (auto granted = add_device_grants(settings.capabilities, config); !granted) {
+    ADD_FAILURE() << granted.error().message;
+  }
+  if (auto granted = add_till_grants(settings.capabilities, config); !granted) {
     ADD_FAILURE() << granted.error().message;
   }
   settings.config = std::make_shared<const AppConfig>(config);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bridge/groups/receipt_group.h"
+#include "bridge/groups/till_group.h"
 #include "config/app_config.h"
 #include "config/capability_table.h"
 #include "local_content/asset_table.h"
@@ -67,6 +68,7 @@ TEST(AppContextAssembly, WithoutOptionsItIsTheCompiledInProgram) {
     expected.insert({"plugin:device|write", "plugin:device|list", "plugin:event|listen",
                      "plugin:event|unlisten"});
   }
+  if (has_till_group(*context.config)) expected.insert(std::string(kTillInfoCommand));
   EXPECT_EQ(receipt, !std::string(KAVRU_RECEIPT_PRINTER_BUILD).empty() ||
                          compiled_shop_settings().find("[printer receipt]") != std::string::npos);
   EXPECT_EQ(granted, expected);
