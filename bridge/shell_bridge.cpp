@@ -142,7 +142,8 @@ Result<void> ShellBridge::register_command_groups() {
   }
   // A fleet's till (or one its settings name) tells the page which it is.
   if (has_till_group(*settings_.config)) {
-    auto added = groups_.add(make_till_group(settings->till, settings_.config->identity.version));
+    auto added = groups_.add(
+        make_till_group(settings->till, settings_.config->identity.version, sale_));
     if (!added) return added;
   }
   return groups_.initialise_all(settings_.config->command_group_settings);

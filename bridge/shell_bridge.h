@@ -20,6 +20,7 @@
 #include "bridge/groups/command_groups.h"
 #include "bridge/groups/event_group.h"
 #include "bridge/groups/shop_devices.h"
+#include "bridge/groups/till_group.h"
 #include "bridge/resend_guard.h"
 #include "bridge/test_observer.h"
 #include "bridge/window_host.h"
@@ -74,6 +75,9 @@ class ShellBridge {
   // is answered: a frame's print() returns at once, as a browser's does.
   void receive_frame_print(std::string_view label, std::string_view text);
 
+  // Whether the page says a sale is open (none: it never said).
+  std::optional<bool> sale_open() const { return sale_->open; }
+
   // One message of the message channel of the web view `label`, whose page
   // is at `page_url`. Every outcome reaches the page as a script.
   void receive_channel_message(std::string_view label, std::string_view text,
@@ -112,6 +116,7 @@ class ShellBridge {
   printing::PrinterPort& printers_;
   devices::DevicePort* devices_port_;
   std::shared_ptr<ShopDevices> devices_;
+  std::shared_ptr<SaleState> sale_ = std::make_shared<SaleState>();
   // Whether print() prints on a receipt printer, frames' print() too.
   bool prints_silently_ = false;
   CustomSchemeRegistry custom_schemes_;

@@ -68,7 +68,9 @@ TEST(AppContextAssembly, WithoutOptionsItIsTheCompiledInProgram) {
     expected.insert({"plugin:device|write", "plugin:device|list", "plugin:event|listen",
                      "plugin:event|unlisten"});
   }
-  if (has_till_group(*context.config)) expected.insert(std::string(kTillInfoCommand));
+  if (has_till_group(*context.config)) {
+    expected.insert({std::string(kTillInfoCommand), std::string(kSaleOpenCommand)});
+  }
   EXPECT_EQ(receipt, !std::string(KAVRU_RECEIPT_PRINTER_BUILD).empty() ||
                          compiled_shop_settings().find("[printer receipt]") != std::string::npos);
   EXPECT_EQ(granted, expected);

@@ -47,5 +47,22 @@ TEST(TillGroup, ATillOfAChainSaysWhichItIs) {
             till_refused("Command plugin:till|info not allowed by ACL"));
 }
 
+// The page says whether a sale is open, so that an update waits for none.
+TEST(TillGroup, ThePageSaysWhetherASaleIsOpen) {
+  BridgeTill till(till_config("[shop]\ntill=toshkent-07\n", FleetMode::on));
+  EXPECT_EQ(till.bridge->sale_open(), std::nullopt);
+  EXPECT_EQ(till.send("plugin:till|sale_open", {{"open", true}}), till_answered(nullptr));
+  EXPECT_EQ(till.bridge->sale_open(), true);
+  EXPECT_EQ(till.send("plugin:till|sale_open", {{"open", false}}), till_answered(nullptr));
+  EXPECT_EQ(till.bridge->sale_open(), false);
+  for (const json& args : {json{{"open", "no"}}, json::object(), json::array({false})}) {
+    EXPECT_EQ(till.send("plugin:till|sale_open", args),
+              till_refused("invalid args for command sale_open: open is true or false"));
+  }
+  EXPECT_EQ(till.send("plugin:till|sale_open", {{"open", true}}, "https://evil.example/"),
+            till_refused("Command plugin:till|sale_open not allowed by ACL"));
+  EXPECT_EQ(till.bridge->sale_open(), false);
+}
+
 }  // namespace
 }  // namespace kavru
