@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <memory>
 #include <vector>
 
 #include "common/callback_boundary.h"
 #include "common/fatal.h"
 #include "shell/app_menu.h"
+#include "shell/gtk/display_loss.h"
 #include "shell/gtk/glib/gobject_ptr.h"
 #include "shell/gtk/journal_writer.h"
 #include "shell/gtk/main_window.h"
@@ -70,6 +72,10 @@ Result<int> run_shell(ShellStart start) {
   auto journal = gtk::JournalWriter::start(*context.config, context.start_refusal);
   if (context.start_refusal) return Error{*context.start_refusal};
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
+  // Registering the application started it up, which opened the display:
+  // from now on its X server going away ends the run normally. Declared
+  // after `journal`, which it points at.
+  auto display_loss = gtk::DisplayLoss::watch(gdk_display_get_default(), journal.get());
 
   auto bridge =
       ShellBridge::create({shell.start.invoke_key, shell.start.transport_script, context.config,
@@ -99,6 +105,7 @@ Result<int> run_shell(ShellStart start) {
   for (guint source : signal_sources) g_source_remove(source);
   shell.application = nullptr;
   application.reset();
+  display_loss.reset();
   if (journal) journal->ended(status);
   return status;
 }

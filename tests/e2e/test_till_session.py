@@ -19,7 +19,7 @@ import time
 import unittest
 
 import launch
-from harness import NO_SESSION_BUS, PosServer, program_path, xdotool
+from harness import NO_SESSION_BUS, App, PosServer, program_path, test_reports, xdotool
 from shell_support import wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -109,7 +109,9 @@ class Session:
         program = os.path.join(self.bin, "kavru-pos")
         values = {"KAVRU_PROGRAM": program, "KAVRU_UNIT": UNIT,
                   "KAVRU_RETRY_TIMER": "kavru-pos-retry.timer",
-                  "KAVRU_SESSION_START": "kavru-pos-session", "KAVRU_APP_ID": APP_ID}
+                  "KAVRU_SESSION_START": os.path.join(self.bin, "kavru-pos-session"),
+                  "KAVRU_APP_ID": APP_ID, "KAVRU_TILL_USER": "",
+                  "KAVRU_CONDITION_USER": "# Any user's session starts the till."}
         app_env = dict(launch.private_folders(os.path.join(self.root, "app"), create=True),
                        KAVRU_E2E_PORT=str(server.port), NO_AT_BRIDGE="1", **NO_SESSION_BUS)
         exports = "".join("export %s='%s'\n" % item for item in sorted(app_env.items()))
@@ -280,6 +282,62 @@ class Supervision:
         self.assertLessEqual(len(quick) + 2, QUICK_TRIES, gaps)
         # And it comes back once it can start.
         self.server.wait_beacon("loaded", timeout=90)
+
+
+def private_x_server():
+    """An Xvfb of the test's own, which it can take away as a session's end
+    does; it writes its display number to a pipe once it accepts clients."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                               "1280x800x24", "-nolisten", "tcp"],
+                              pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        display = pipe.readline().strip()
+    if not display:
+        raise RuntimeError("Xvfb did not start (status %s)" % server.wait())
+    return server, ":" + display
+
+
+def journal_events(app):
+    return [entry.get("KAVRU_EVENT") for entry in test_reports(app, "journal")]
+
+
+class TheSessionsDisplayGone(unittest.TestCase):
+    """The X server gone at log-out ends the session, not the till by a
+    crash: the program ends with status 0, which neither the unit nor the
+    session start's loop starts again, and the next start reports no
+    abnormal end."""
+
+    def test_its_x_server_gone_is_a_normal_end(self):
+        server = PosServer().start()
+        self.addCleanup(server.stop)
+        home = tempfile.mkdtemp(prefix="kavru-display-gone-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        xvfb, display = private_x_server()
+        self.addCleanup(lambda: xvfb.poll() is not None or (xvfb.kill(), xvfb.wait()))
+        app = App(program=KIOSK, home=home, env=dict(NO_SESSION_BUS, DISPLAY=display)).start()
+        self.addCleanup(app.cleanup)
+        server.wait_beacon("loaded", timeout=60)
+        self.assertIn("started", journal_events(app))
+        xvfb.kill()
+        xvfb.wait(timeout=10)
+        self.assertEqual(app.wait_exit(timeout=30), 0, app.stderr()[-2000:])
+        # The next session's start, on the test's own display.
+        again = App(program=KIOSK, home=home, env=NO_SESSION_BUS).start()
+        self.addCleanup(again.cleanup)
+        server.wait_beacon("loaded", timeout=60)
+        events = wait_for(lambda: "started" in journal_events(again) and journal_events(again))
+        self.assertTrue(events, again.stderr()[-2000:])
+        self.assertNotIn("started-after-abnormal-end", events)
+        # A crash still tells: killed, the start after it says so.
+        again.signal(signal.SIGKILL)
+        again.wait_exit()
+        third = App(program=KIOSK, home=home, env=NO_SESSION_BUS).start()
+        self.addCleanup(third.cleanup)
+        self.assertTrue(wait_for(lambda: "started-after-abnormal-end" in journal_events(third),
+                                 timeout=30), journal_events(third))
 
 
 class UnderTheUserManager(Supervision, unittest.TestCase):
