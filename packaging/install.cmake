@@ -64,6 +64,16 @@ if(KAVRU_KIOSK)
           COMPONENT kiosk_autostart)
 endif()
 
+# How a chain gathers its tills' journals on one server: drop-ins for the
+# tills' journal upload and journald and the server's journal remote, which a
+# chain copies to /etc and fills in (README, "A chain's journal server"). They
+# hold paths only, never a key; the package carries them as examples.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/journal/50-kavru-pos-upload.conf
+              ${CMAKE_CURRENT_LIST_DIR}/journal/50-kavru-pos-journald.conf
+              ${CMAKE_CURRENT_LIST_DIR}/journal/50-kavru-pos-remote.conf
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavru-pos/examples/journal
+        COMPONENT journal_examples)
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "kavru-pos")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")

@@ -22,7 +22,9 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 # The customer display's tests and bench plug monitors in and out on Xorg's
 # dummy driver (xserver-xorg-core, xserver-xorg-video-dummy); the harness's
 # own test watches them come and go through GDK (gir1.2-gtk-3.0). The device
-# tests read the serial line settings the program asks for with strace.
+# tests read the serial line settings the program asks for with strace. A
+# chain's journal server is tested with systemd-journal-remote (its upload
+# and remote) and the README's query of it with jq.
 PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
   libidn2-dev libunistring-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev xvfb
   xauth xdotool x11-utils
@@ -30,7 +32,7 @@ PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev li
   clang-14 libclang-rt-14-dev openbox python3-xdg xclip libglib2.0-bin python3-gi systemd
   libcups2-dev cups cups-client cups-bsd cups-ipp-utils poppler-utils libpoppler-glib-dev
   tesseract-ocr libxss-dev libxext-dev x11-xserver-utils x11-xkb-utils libxtst6 xserver-xorg-core
-  xserver-xorg-video-dummy gir1.2-gtk-3.0 strace"
+  xserver-xorg-video-dummy gir1.2-gtk-3.0 strace systemd-journal-remote jq"
 # npm installs ESLint for scripts/lint-js.sh; a Node.js from elsewhere that
 # brings its own npm is kept.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES="$PACKAGES npm"; fi

@@ -1,0 +1,102 @@
+"""A chain's journal server on loopback, and a till's journal file made from
+the entries a test program reports, as journald would have kept them."""
+import os
+import shutil
+import socket
+import subprocess
+import time
+
+SYSTEMD = "/lib/systemd"
+REMOTE = os.path.join(SYSTEMD, "systemd-journal-remote")
+UPLOAD = os.path.join(SYSTEMD, "systemd-journal-upload")
+TOOLS = [REMOTE, UPLOAD, shutil.which("journalctl") or "journalctl", shutil.which("jq") or "jq"]
+# The listening socket is the server's by socket activation: it is bound
+# before the server starts, so no other program can take its port first.
+ACTIVATE = ('[ "$KAVRU_LISTEN_FD" = 3 ] || exec 3<&"$KAVRU_LISTEN_FD" {KAVRU_LISTEN_FD}<&-; '
+            'LISTEN_PID=$$ LISTEN_FDS=1 exec "$@"')
+
+
+def tools_missing():
+    return [tool for tool in TOOLS if not os.access(tool, os.X_OK)]
+
+
+def export_format(entries, first_usec):
+    """The journal export format of `entries` (dicts of field to text), one
+    microsecond apart from `first_usec` in the order given: the test
+    programs report an entry's fields, not when journald received it."""
+    out = bytearray()
+    for n, entry in enumerate(entries):
+        fields = dict(entry, __REALTIME_TIMESTAMP=str(first_usec + n))
+        for name, value in fields.items():
+            data = value.encode("utf-8", "surrogateescape")
+            if b"\n" in data:
+                out += name.encode() + b"\n" + len(data).to_bytes(8, "little") + data + b"\n"
+            else:
+                out += name.encode() + b"=" + data + b"\n"
+        out += b"\n"
+    return bytes(out)
+
+
+def write_journal_file(path, entries, first_usec):
+    """A journal file holding `entries`, as journald writes a user's."""
+    subprocess.run([REMOTE, "--output=" + path, "-"], input=export_format(entries, first_usec),
+                   capture_output=True, check=True, timeout=30)
+
+
+def journalctl(*args):
+    return subprocess.run(["journalctl", *args], capture_output=True, text=True, check=True,
+                          timeout=30).stdout
+
+
+class JournalRemote:
+    """systemd-journal-remote taking uploads over plain HTTP on loopback into
+    one journal file in a folder of its own."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.proc = None
+        self.port = None
+
+    def start(self):
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        try:
+            listener.bind(("127.0.0.1", 0))
+            listener.listen()
+            self.port = listener.getsockname()[1]
+            fd = listener.fileno()
+            self.proc = subprocess.Popen(
+                ["bash", "-c", ACTIVATE, "bash", REMOTE, "--listen-http=-3",
+                 "--output=" + os.path.join(self.folder, "chain.journal"), "--split-mode=none"],
+                pass_fds=[fd], env=dict(os.environ, KAVRU_LISTEN_FD=str(fd)),
+                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        finally:
+            listener.close()
+        return self
+
+    @property
+    def url(self):
+        return "http://127.0.0.1:%d" % self.port
+
+    def upload(self, folder):
+        """Sends every journal file in `folder` as a till's upload does, and
+        ends once all are sent."""
+        return subprocess.run([UPLOAD, "--url=" + self.url, "--follow=no", "--directory=" + folder],
+                              capture_output=True, text=True, timeout=60)
+
+    def stop(self):
+        """Ends the server; what it said on stderr."""
+        if self.proc is None:
+            return ""
+        if self.proc.poll() is None:
+            self.proc.terminate()
+        try:
+            _, err = self.proc.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            _, err = self.proc.communicate()
+        self.proc = None
+        return err.decode(errors="replace")
+
+
+def now_usec():
+    return time.time_ns() // 1000

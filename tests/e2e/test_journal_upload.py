@@ -1,0 +1,155 @@
+"""A chain reads every till's journal on its own server: a fleet till's
+entries, in the user's journal file where journald keeps a user unit's, go
+through the journal upload to the chain's journal remote and arrive with the
+till's name, their event and message id; the README's query on the server
+lists the till's last start, its version and its failures."""
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import BUILD_DIR, App, PosServer, program_path, test_reports, wait_for
+from journal_remote import JournalRemote, journalctl, now_usec, tools_missing, write_journal_file
+from print_server import Printer
+from test_fleet_settings import AS_ROOT, INVOKE, TillFile
+from test_receipt_print import receipt_page
+
+# Each drop-in the package carries: where a chain puts it, its section and
+# the keys it may set (journal-upload.conf(5), journal-remote.conf(5),
+# journald.conf(5)).
+DROP_INS = [
+    ("50-kavru-pos-upload.conf", "systemd/journal-upload.conf", "Upload",
+     {"URL", "ServerKeyFile", "ServerCertificateFile", "TrustedCertificateFile",
+      "NetworkTimeoutSec"}),
+    ("50-kavru-pos-remote.conf", "systemd/journal-remote.conf", "Remote",
+     {"Seal", "SplitMode", "ServerKeyFile", "ServerCertificateFile", "TrustedCertificateFile",
+      "MaxUse", "KeepFree", "MaxFileSize", "MaxFiles"}),
+    ("50-kavru-pos-journald.conf", "systemd/journald.conf", "Journal", {"Storage"}),
+]
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+SERVER_FOLDER = "/var/log/journal/remote"
+TILL = "toshkent-07"
+
+
+def readme_query():
+    """The README's command that lists every till, run on the server."""
+    with open(README) as f:
+        text = f.read()
+    blocks = re.findall(r"```sh\n(.*?)```", text, re.S)
+    found = [b for b in blocks if b.startswith("journalctl -D %s -t kavru-pos -o json" % SERVER_FOLDER)]
+    assert len(found) == 1, "the README names no one query of the chain's journal server"
+    return found[0]
+
+
+@unittest.skipUnless(AS_ROOT, "the till's settings are root's: the tests make them as root")
+@unittest.skipIf(tools_missing(), "systemd-journal-remote and jq are needed: scripts/deps.sh")
+class ChainJournalServer(unittest.TestCase):
+    def setUp(self):
+        self.server = PosServer().start()
+        self.addCleanup(self.server.stop)
+        self.server.route("/", receipt_page(3, "Till"))
+        self.folder = tempfile.mkdtemp(prefix="kavru-journal-remote-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        # As journald keeps a till whose storage is persistent: the user
+        # unit's entries in a journal file of that user's.
+        self.till_journal = os.path.join(self.folder, "till")
+        self.remote_journal = os.path.join(self.folder, "remote")
+        os.mkdir(self.till_journal)
+        os.mkdir(self.remote_journal)
+
+    def run_till(self):
+        """The till's entries of one start and a print its printer refused."""
+        printer = Printer(mode="refuse")
+        self.addCleanup(printer.close)
+        till = TillFile(self, "[shop]\ntill=%s\n\n[printer receipt]\naddress=%s\n"
+                        % (TILL, printer.address()))
+        app = App(program=program_path("kavru-pos-e2e-fleet"),
+                  env={"KAVRU_E2E_TILL_SETTINGS": till.path}).start()
+        self.addCleanup(app.cleanup)
+        self.server.wait_beacon("loaded", timeout=30)
+        outcome = self.server.eval(
+            INVOKE % "'plugin:receipt|print_raw', new Uint8Array([0x41])", app=app)
+        self.assertEqual(outcome[0], "error")
+        entries = wait_for(lambda: [e for e in test_reports(app, "journal")
+                                    if e.get("KAVRU_EVENT") == "print-failed"] and
+                           test_reports(app, "journal"), timeout=30)
+        app.cleanup()
+        self.assertEqual([e["KAVRU_EVENT"] for e in entries], ["started", "print-failed"])
+        return entries
+
+    def test_a_tills_entries_reach_the_chains_server_with_its_name(self):
+        sent = self.run_till()
+        first = now_usec()
+        write_journal_file(os.path.join(self.till_journal, "user-1000.journal"), sent, first)
+        remote = JournalRemote(self.remote_journal).start()
+        self.addCleanup(remote.stop)
+        upload = remote.upload(self.till_journal)
+        self.assertEqual(upload.returncode, 0, upload.stderr)
+
+        def arrived():
+            out = journalctl("--directory=" + self.remote_journal, "-t", "kavru-pos", "-o", "json")
+            return [json.loads(line) for line in out.splitlines()]
+        received = wait_for(lambda: len(arrived()) == len(sent) and arrived(), timeout=30)
+        if not received:
+            self.fail("the server has %r; it said %s" % (arrived(), remote.stop()))
+        for want, got in zip(sent, received):
+            for field in ("KAVRU_TILL", "KAVRU_EVENT", "MESSAGE_ID", "MESSAGE", "PRIORITY"):
+                self.assertEqual(got.get(field), want[field], (field, got))
+        self.assertEqual(received[0]["KAVRU_VERSION"], "0.1.0")
+        self.assertEqual(received[0]["KAVRU_SETTINGS_SHA256"], sent[0]["KAVRU_SETTINGS_SHA256"])
+        # The field match support uses to tell the tills apart.
+        self.assertEqual(journalctl("--directory=" + self.remote_journal, "-F", "KAVRU_TILL")
+                         .split(), [TILL])
+
+        query = readme_query().replace(SERVER_FOLDER, self.remote_journal)
+        listed = subprocess.run(["sh", "-c", query], capture_output=True, text=True, timeout=30)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        started = subprocess.run(["date", "-u", "-d", "@%d" % (first // 1000000),
+                                  "+%Y-%m-%dT%H:%M:%SZ"], capture_output=True, text=True,
+                                 check=True).stdout.strip()
+        self.assertEqual(listed.stdout.splitlines(),
+                         ["\t".join([TILL, started, "0.1.0", "1",
+                                     "print-failed: " + sent[1]["MESSAGE"]])])
+
+
+class DropIns(unittest.TestCase):
+    """The drop-ins the package carries for a chain, installed as the package
+    installs them and put where a chain puts them."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="kavru-drop-ins-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", self.root + "/usr",
+                        "--component", "journal_examples"], capture_output=True, check=True,
+                       timeout=60)
+        self.examples = os.path.join(self.root, "usr/share/doc/kavru-pos/examples/journal")
+
+    def test_each_is_read_as_its_daemons_drop_in_and_names_paths_never_keys(self):
+        self.assertEqual(sorted(os.listdir(self.examples)), sorted(d[0] for d in DROP_INS))
+        for name, config, section, keys in DROP_INS:
+            with self.subTest(name=name):
+                folder = os.path.join(self.root, "etc", config + ".d")
+                os.makedirs(folder)
+                shutil.copy(os.path.join(self.examples, name), folder)
+                shown = subprocess.run(["systemd-analyze", "cat-config", "--root=" + self.root,
+                                        config], capture_output=True, text=True, check=True,
+                                       timeout=30).stdout
+                self.assertIn("# %s/%s\n" % (folder, name), shown)
+                lines = [line for line in shown.splitlines()
+                         if line.strip() and not line.startswith(("#", ";"))]
+                self.assertEqual(lines[0], "[%s]" % section)
+                settings = dict(line.split("=", 1) for line in lines[1:])
+                self.assertLessEqual(set(settings), keys)
+                for key, value in settings.items():
+                    if key.endswith("File"):
+                        self.assertRegex(value, r"^/etc/kavru-pos/journal/[a-z-]+\.(key|crt)$")
+                self.assertNotIn("BEGIN", shown)
+        with open(os.path.join(self.examples, "50-kavru-pos-journald.conf")) as f:
+            self.assertIn("\nStorage=persistent\n", f.read())
+
+
+if __name__ == "__main__":
+    unittest.main()
