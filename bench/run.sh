@@ -7,9 +7,11 @@
 # plugged in or out, and a receipt printed each way (the page, a hidden frame,
 # Chromium's kiosk printing, lp) to the last byte at a stand-in printer, with
 # a kitchen ticket by print_html and a receipt and a ticket on two printers at
-# once. Not
-# part of the tests; on a quiet 2-core machine it takes about half an hour,
-# and the side-by-side shift (six shifts in a row) about 45 minutes more.
+# once, and the counter's scale and scanner on stand-ins: a weight read
+# against the scale's own reply time, a scan to its event, and scan bursts
+# up to the pseudo-terminal's own speed. Not part of the tests; on a quiet
+# 2-core machine it takes about half an hour, and the side-by-side shift
+# (six shifts in a row) about 45 minutes more.
 #   KAVRU_BENCH_BUILD_DIR (build-bench), KAVRU_BENCH_PORT (18805),
 #   KAVRU_BENCH_RUNS (9): start-up runs per command,
 #   KAVRU_BENCH_CUSTOMER_RUNS (5): customer display runs per command,
@@ -92,6 +94,11 @@ echo "bench: receipt printing ($RECEIPT_RUNS prints per way)" >&2
 # display.
 in_display python3 bench/drivers/receipt.py --build-dir "$BUILD" --runs "$RECEIPT_RUNS" \
   --output "$RESULTS/receipt.json"
+
+echo "bench: the counter's devices" >&2
+# The receipt test program again, with a shop settings file naming its
+# pseudo-terminal stand-ins.
+in_display python3 bench/drivers/devices.py --build-dir "$BUILD" --output "$RESULTS/devices.json"
 
 echo "bench: scanner bursts ($SCAN_ROUNDS per command and mode)" >&2
 in_display python3 bench/drivers/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds "$SCAN_ROUNDS" \

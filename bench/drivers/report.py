@@ -580,6 +580,119 @@ def receipt_section(data):
     return out
 
 
+DEVICE_READ_GOAL_MS = 5
+SCAN_EVENT_GOAL_MS = 10
+
+
+def spread_cell(figure, form="%.2f"):
+    """A spread of devices.json: median (10th–90th percentile)."""
+    return (form + " (" + form + "–" + form + ")") % (figure["median_ms"], figure["p10_ms"],
+                                                       figure["p90_ms"])
+
+
+def devices_section(data):
+    """devices.json: the counter's scale and scanner on pseudo-terminal
+    stand-ins, timed from the page and against the stand-ins' own times."""
+    step = data["page_clock_step_ms"]
+    out = ["## 9. The counter's devices", "",
+           "One `kavru-pos-e2e-receipt` with a shop settings file naming a Toledo 8217 scale "
+           "(9600 baud, 7E1), a scanner in serial mode and a device `echo`, each a "
+           "pseudo-terminal stand-in (`bench/drivers/devices.py`); run on %s, load average %s "
+           "before and %s after. The page's clock (performance.now(), Date.now()) steps by "
+           "%.0f ms: a single time by it is within %.0f ms, a median of such times is a whole "
+           "or half step, and their mean over many reads, whose start falls anywhere within a "
+           "step, is the finer figure. Median (10th–90th percentile), ms." % (
+               data["date"], data["load_before"], data["load_after"], step, step), "",
+           "### Weight read", "",
+           "%d reads (after %d uncounted), 10 ms apart, each `invoke('plugin:scale|read')` "
+           "to its answer timed by the page; the stand-in answers `W` with `STX 01.234 CR`, at "
+           "once or a byte every %.2f ms (9600 baud's pace, on a fixed schedule). The floor: "
+           "the stand-in's own time from the request's arrival to the reply's last byte written "
+           "(its clock), and a bare round trip from Python through a second stand-in of the "
+           "same kind (`W` written to its slave, read back to CR). Over the floor: the page's "
+           "time less the stand-in's, read by read. The way out (page to the request's arrival) "
+           "and back (reply written to the answer on the page) are on the wall clock, the page's "
+           "Date.now() taken down to its step: the way out reads up to %.0f ms long, the way "
+           "back up to %.0f ms short (so it may show below zero)." % (
+               data["reads"], data["warm_up"], data["baud_9600_gap_ms"], step, step), ""]
+    rows = []
+    for name, series in data["weight"].items():
+        over = series["page_minus_stand_in_ms"]
+        met = over["median_ms"] < DEVICE_READ_GOAL_MS and over["mean_ms"] < DEVICE_READ_GOAL_MS
+        rows.append([name, spread_cell(series["page_ms"], "%.1f"),
+                     "%.2f" % series["page_ms"]["mean_ms"],
+                     spread_cell(series["stand_in_reply_ms"]),
+                     spread_cell(series["bare_pty_round_trip_ms"]),
+                     "%s; mean %.2f" % (spread_cell(over), over["mean_ms"]),
+                     spread_cell(series["way_out_ms"]), spread_cell(series["way_back_ms"]),
+                     "yes" if met else "NO"])
+    bridge = data["bridge_round_trip_ms"]
+    rows.append(["no device: `plugin:device|list`, the bridge's own round trip",
+                 spread_cell(bridge, "%.1f"), "%.2f" % bridge["mean_ms"]] + ["–"] * 6)
+    out.append(table(["Scale's reply", "Page: read to answer", "Page: mean",
+                      "Floor: the stand-in's own reply", "Floor: bare pty round trip",
+                      "Over the floor (page − stand-in)", "Way out", "Way back",
+                      "Under %d ms over the floor" % DEVICE_READ_GOAL_MS], rows))
+    scan = data["scan_to_event"]
+    wall, echoed = scan["by_wall_clocks_ms"], scan["echoed_back_by_one_clock_ms"]
+    out += ["", "### Scan to event", "",
+            "%d codes of 13 digits and CR, %.0f ms apart, written by the scanner stand-in. By "
+            "the wall clocks: the stand-in's time.time() just before its write to the page's "
+            "Date.now() in its listener of the `scanner` event (taken down to the step, so up "
+            "to %.0f ms short). From above, on one clock: the listener writes the code back at "
+            "once to the device `echo` (`plugin:device|write`), and the bench's monotonic "
+            "clock runs from the scan's write to the echo's last byte at its stand-in: the "
+            "scan's way plus a write's way out." % (data["scans"], data["scan_gap_ms"], step), "",
+            table(["Figure", "Median (p10–p90)", "Mean", "Max",
+                   "Under %d ms" % SCAN_EVENT_GOAL_MS],
+                  [["scan written → `scanner` event on the page (wall clocks)",
+                    spread_cell(wall), "%.2f" % wall["mean_ms"], "%.2f" % wall["max_ms"],
+                    "yes" if wall["median_ms"] + step < SCAN_EVENT_GOAL_MS else "NO"],
+                   ["scan written → the page's echo at the stand-in (one clock, a bound from "
+                    "above)", spread_cell(echoed), "%.2f" % echoed["mean_ms"],
+                    "%.2f" % echoed["max_ms"],
+                    "yes" if echoed["median_ms"] < SCAN_EVENT_GOAL_MS else "NO"]])]
+    rate = data["scanner_rate"]
+    out += ["", "### Scans per second before one is lost", "",
+            "Bursts of N codes (13 digits and CR), each code its own write on a fixed schedule "
+            "at the rate asked, or unpaced: the whole burst in one write, as fast as the "
+            "pseudo-terminal takes it. A rate's larger bursts are left out once one of its "
+            "bursts lost a code, and a paced burst longer than 30 s is not sent. Reached the "
+            "page: codes heard by the page's `scanner` listener, waited for until the burst's "
+            "last code came (or 10 s more); in order: how many from the first arrived as sent. "
+            "The page's rate: codes over the time from the first write to the last event; late: "
+            "the last event after the last write (wall clocks, up to %.0f ms short)." % step, ""]
+    rows = []
+    for entry in data["bursts"]:
+        asked = entry["rate_asked"]
+        rows.append(["%d (%g×)" % (asked, asked / rate) if asked else "unpaced (one write)",
+                     "%.0f" % entry["rate_sent"] if entry["rate_sent"] else "–", entry["codes"],
+                     entry["reached_page"], entry["in_order_from_first"],
+                     "%d (first %s)" % (entry["lost"], entry["first_lost"]) if entry["lost"]
+                     else "0",
+                     "%d" % entry["rate_reached_page"] if entry["rate_reached_page"] else "–",
+                     "%.1f" % entry["last_event_after_last_write_ms"]
+                     if entry["last_event_after_last_write_ms"] is not None else "–",
+                     "yes" if entry["exact"] else "NO"])
+    out.append(table(["Rate asked (codes/s; × a scanner's %d)" % rate, "Sent (codes/s)", "Codes",
+                      "Reached the page", "In order", "Lost", "The page's rate (codes/s)",
+                      "Late (ms)", "Exact"], rows))
+    best = data["highest_rate_without_loss"]
+    if best is None:
+        said = "a code was lost already at a scanner's %d a second" % rate
+    elif best["rate_asked"] is None:
+        said = ("none at any rate asked, nor unpaced (bursts up to %d codes): the page kept "
+                "up with the pseudo-terminal itself" % best["largest_burst"])
+    else:
+        said = "%d codes a second (%g× a scanner's), bursts up to %d codes" % (
+            best["rate_asked"], best["rate_asked"] / rate, best["largest_burst"])
+    tenfold = [e for e in data["bursts"] if e["rate_asked"] == 10 * rate]
+    out += ["", "Highest rate with no code lost: %s. At ten times a scanner's speed: %s." % (
+        said, "no loss" if tenfold and all(e["exact"] for e in tenfold)
+        else "not measured" if not tenfold else "LOSS")]
+    return out
+
+
 def record(folder, moment):
     """run.json: the machine, and its load average when the run begins and ends
     (a busy machine makes absolute times noisy; the ratios are side by side)."""
@@ -624,6 +737,7 @@ def main():
     soak_engine = load(args.results, "soak-engine.json")
     customer_display = load(args.results, "customer-display.json")
     receipt = load(args.results, "receipt.json")
+    devices = load(args.results, "devices.json")
     soak_repeats = (("The first run", load(args.results, "soak-engine-first.json")),
                     ("The bridge's share, again", load(args.results, "soak-engine-bridge.json")))
     for data, section in ((startup, startup_section), (bridge, bridge_section),
@@ -632,7 +746,7 @@ def main():
                           (soak, soak_section),
                           (soak_engine, lambda data: soak_engine_section(data, soak_repeats)),
                           (customer_display, customer_display_section),
-                          (receipt, receipt_section)):
+                          (receipt, receipt_section), (devices, devices_section)):
         if data is not None:
             out += section(data) + [""]
     if args.notes and os.path.exists(args.notes):
