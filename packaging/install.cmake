@@ -1,6 +1,16 @@
 # Desktop integration and the Debian package: `cmake --install` puts the
 # program, its desktop entry, AppStream metadata and hicolor icons in place;
 # `cpack -G DEB` packs the same tree.
+
+# A kiosk build's unit, autostart entry and session start name the program by
+# the absolute path it is installed at, so that no other kavru-pos found on a
+# search path (a leftover in /usr/local/bin) ever runs in its place. That path
+# is filled in at configure time, while cpack installs again under its own
+# prefix: a kiosk build installs and packs under one prefix, /usr unless the
+# builder chose another.
+if(KAVRU_KIOSK AND CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+  set(CMAKE_INSTALL_PREFIX "/usr" CACHE PATH "Install path prefix" FORCE)
+endif()
 include(GNUInstallDirs)
 
 set(KAVRU_APP_ID "ve.dudoreri.viveviz")
@@ -35,10 +45,26 @@ endforeach()
 # in the kiosk_autostart component, which the package holds with everything
 # else.
 if(KAVRU_KIOSK)
-  set(KAVRU_PROGRAM "${KAVRU_EXECUTABLE}")
+  # The till's own user: the unit and the session start do nothing for any
+  # other (an administrator logging in to the same machine gets a desktop).
+  # Empty: any user.
+  set(KAVRU_TILL_USER "" CACHE STRING "The only user whose session starts the kiosk (empty: any)")
+  if(NOT KAVRU_TILL_USER STREQUAL ""
+     AND NOT KAVRU_TILL_USER MATCHES "^([a-z_][a-z0-9_-]*[$]?|[0-9]+)$")
+    message(FATAL_ERROR "KAVRU_TILL_USER must be a user name or number, not '${KAVRU_TILL_USER}'")
+  endif()
+  if(KAVRU_TILL_USER STREQUAL "")
+    set(KAVRU_CONDITION_USER "# Any user's session starts the till.")
+  else()
+    set(KAVRU_CONDITION_USER "ConditionUser=${KAVRU_TILL_USER}")
+  endif()
+  # Next to each other, where the program's install rule puts it.
+  set(kiosk_bindir "bin")
+  set(KAVRU_PROGRAM "${CMAKE_INSTALL_PREFIX}/${kiosk_bindir}/${KAVRU_EXECUTABLE}")
   set(KAVRU_UNIT "${KAVRU_EXECUTABLE}.service")
   set(KAVRU_RETRY_TIMER "${KAVRU_EXECUTABLE}-retry.timer")
-  set(KAVRU_SESSION_START "${KAVRU_EXECUTABLE}-session")
+  set(kiosk_session_start_name "${KAVRU_EXECUTABLE}-session")
+  set(KAVRU_SESSION_START "${CMAKE_INSTALL_PREFIX}/${kiosk_bindir}/${kiosk_session_start_name}")
   set(kiosk_out ${kavru_packaging_out}/kiosk)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/kiosk/autostart.desktop.in
                  ${kiosk_out}/${KAVRU_APP_ID}.desktop @ONLY)
@@ -47,7 +73,7 @@ if(KAVRU_KIOSK)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/kiosk/kavru-pos-retry.timer.in
                  ${kiosk_out}/${KAVRU_RETRY_TIMER} @ONLY)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/kiosk/session-start.sh.in
-                 ${kiosk_out}/${KAVRU_SESSION_START} @ONLY)
+                 ${kiosk_out}/${kiosk_session_start_name} @ONLY)
   file(MAKE_DIRECTORY ${kiosk_out}/graphical-session.target.wants)
   file(CREATE_LINK ../${KAVRU_UNIT} ${kiosk_out}/graphical-session.target.wants/${KAVRU_UNIT}
        SYMBOLIC)
@@ -55,7 +81,7 @@ if(KAVRU_KIOSK)
   # user units of packages live in /usr/lib/systemd/user.
   install(FILES ${kiosk_out}/${KAVRU_APP_ID}.desktop DESTINATION /etc/xdg/autostart
           COMPONENT kiosk_autostart)
-  install(PROGRAMS ${kiosk_out}/${KAVRU_SESSION_START} DESTINATION ${CMAKE_INSTALL_BINDIR}
+  install(PROGRAMS ${kiosk_out}/${kiosk_session_start_name} DESTINATION ${kiosk_bindir}
           COMPONENT kiosk_autostart)
   install(FILES ${kiosk_out}/${KAVRU_UNIT} ${kiosk_out}/${KAVRU_RETRY_TIMER}
           DESTINATION /usr/lib/systemd/user COMPONENT kiosk_autostart)
@@ -79,7 +105,11 @@ set(CPACK_PACKAGE_NAME "kavru-pos")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Kavru")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Point-of-sale desktop for the Kavru POS web application")
-set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+if(KAVRU_KIOSK)
+  set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+endif()
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kavru <support@kavru.uz>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "amd64")
