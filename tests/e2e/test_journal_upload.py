@@ -39,7 +39,8 @@ def readme_query():
     with open(README) as f:
         text = f.read()
     blocks = re.findall(r"```sh\n(.*?)```", text, re.S)
-    found = [b for b in blocks if b.startswith("journalctl -D %s -t kavru-pos -o json" % SERVER_FOLDER)]
+    start = "journalctl -D %s -t kavru-pos -o json" % SERVER_FOLDER
+    found = [block for block in blocks if block.startswith(start)]
     assert len(found) == 1, "the README names no one query of the chain's journal server"
     return found[0]
 
@@ -73,9 +74,11 @@ class ChainJournalServer(unittest.TestCase):
         outcome = self.server.eval(
             INVOKE % "'plugin:receipt|print_raw', new Uint8Array([0x41])", app=app)
         self.assertEqual(outcome[0], "error")
-        entries = wait_for(lambda: [e for e in test_reports(app, "journal")
-                                    if e.get("KAVRU_EVENT") == "print-failed"] and
-                           test_reports(app, "journal"), timeout=30)
+
+        def once_failed():
+            entries = test_reports(app, "journal")
+            return any(e.get("KAVRU_EVENT") == "print-failed" for e in entries) and entries
+        entries = wait_for(once_failed, timeout=30)
         app.cleanup()
         self.assertEqual([e["KAVRU_EVENT"] for e in entries], ["started", "print-failed"])
         return entries

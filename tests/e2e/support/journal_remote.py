@@ -80,8 +80,9 @@ class JournalRemote:
     def upload(self, folder):
         """Sends every journal file in `folder` as a till's upload does, and
         ends once all are sent."""
-        return subprocess.run([UPLOAD, "--url=" + self.url, "--follow=no", "--directory=" + folder],
-                              capture_output=True, text=True, timeout=60)
+        return subprocess.run(
+            [UPLOAD, "--url=" + self.url, "--follow=no", "--directory=" + folder],
+            capture_output=True, text=True, timeout=60)
 
     def stop(self):
         """Ends the server; what it said on stderr."""
