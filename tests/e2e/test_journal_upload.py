@@ -12,7 +12,8 @@ import tempfile
 import unittest
 
 from harness import BUILD_DIR, App, PosServer, program_path, test_reports, wait_for
-from journal_remote import JournalRemote, journalctl, now_usec, tools_missing, write_journal_file
+from journal_remote import (JournalRemote, journalctl, make_certificates, now_usec, tools_missing,
+                            write_journal_file)
 from print_server import Printer
 from test_fleet_settings import AS_ROOT, INVOKE, TillFile
 from test_receipt_print import receipt_page
@@ -24,9 +25,11 @@ DROP_INS = [
     ("50-kavru-pos-upload.conf", "systemd/journal-upload.conf", "Upload",
      {"URL", "ServerKeyFile", "ServerCertificateFile", "TrustedCertificateFile",
       "NetworkTimeoutSec"}),
+    # Debian's journal remote is built without the check of its clients'
+    # certificates, and does not start when given what to check them by.
     ("50-kavru-pos-remote.conf", "systemd/journal-remote.conf", "Remote",
-     {"Seal", "SplitMode", "ServerKeyFile", "ServerCertificateFile", "TrustedCertificateFile",
-      "MaxUse", "KeepFree", "MaxFileSize", "MaxFiles"}),
+     {"Seal", "SplitMode", "ServerKeyFile", "ServerCertificateFile", "MaxUse", "KeepFree",
+      "MaxFileSize", "MaxFiles"}),
     ("50-kavru-pos-journald.conf", "systemd/journald.conf", "Journal", {"Storage"}),
 ]
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
@@ -83,6 +86,39 @@ class ChainJournalServer(unittest.TestCase):
         self.assertEqual([e["KAVRU_EVENT"] for e in entries], ["started", "print-failed"])
         return entries
 
+    def arrived(self):
+        out = journalctl("--directory=" + self.remote_journal, "-t", "kavru-pos", "-o", "json")
+        return [json.loads(line) for line in out.splitlines()]
+
+    def wait_arrived(self, remote, sent):
+        """The entries on the server once all `sent` are, each as it was sent."""
+        received = wait_for(lambda: len(self.arrived()) == len(sent) and self.arrived(),
+                            timeout=30)
+        if not received:
+            self.fail("the server has %r; it said %s" % (self.arrived(), remote.stop()))
+        for want, got in zip(sent, received):
+            for field in ("KAVRU_TILL", "KAVRU_EVENT", "MESSAGE_ID", "MESSAGE", "PRIORITY"):
+                self.assertEqual(got.get(field), want[field], (field, got))
+        return received
+
+    def test_over_https_a_till_sends_to_a_server_its_chain_signed_and_no_other(self):
+        sent = self.run_till()
+        write_journal_file(os.path.join(self.till_journal, "user-1000.journal"), sent, now_usec())
+        tls = os.path.join(self.folder, "tls")
+        os.mkdir(tls)
+        certs = make_certificates(tls)
+        remote = JournalRemote(self.remote_journal, certs["server.key"],
+                               certs["server.crt"]).start()
+        self.addCleanup(remote.stop)
+        till = ["--key=" + certs["till.key"], "--cert=" + certs["till.crt"]]
+        refused = remote.upload(self.till_journal, *till, "--trust=" + certs["other-ca"])
+        self.assertNotEqual(refused.returncode, 0)
+        self.assertIn("SSL certificate problem", refused.stderr)
+        self.assertEqual(self.arrived(), [])
+        upload = remote.upload(self.till_journal, *till, "--trust=" + certs["ca"])
+        self.assertEqual(upload.returncode, 0, upload.stderr)
+        self.wait_arrived(remote, sent)
+
     def test_a_tills_entries_reach_the_chains_server_with_its_name(self):
         sent = self.run_till()
         first = now_usec()
@@ -91,16 +127,7 @@ class ChainJournalServer(unittest.TestCase):
         self.addCleanup(remote.stop)
         upload = remote.upload(self.till_journal)
         self.assertEqual(upload.returncode, 0, upload.stderr)
-
-        def arrived():
-            out = journalctl("--directory=" + self.remote_journal, "-t", "kavru-pos", "-o", "json")
-            return [json.loads(line) for line in out.splitlines()]
-        received = wait_for(lambda: len(arrived()) == len(sent) and arrived(), timeout=30)
-        if not received:
-            self.fail("the server has %r; it said %s" % (arrived(), remote.stop()))
-        for want, got in zip(sent, received):
-            for field in ("KAVRU_TILL", "KAVRU_EVENT", "MESSAGE_ID", "MESSAGE", "PRIORITY"):
-                self.assertEqual(got.get(field), want[field], (field, got))
+        received = self.wait_arrived(remote, sent)
         self.assertEqual(received[0]["KAVRU_VERSION"], "0.1.0")
         self.assertEqual(received[0]["KAVRU_SETTINGS_SHA256"], sent[0]["KAVRU_SETTINGS_SHA256"])
         # The field match support uses to tell the tills apart.

@@ -48,12 +48,43 @@ def journalctl(*args):
                           timeout=30).stdout
 
 
-class JournalRemote:
-    """systemd-journal-remote taking uploads over plain HTTP on loopback into
-    one journal file in a folder of its own."""
+def make_certificates(folder):
+    """A chain's certificate authority, the server's key and certificate for
+    127.0.0.1 and a till's, signed by it; and another authority that signed
+    neither. Their paths by name: ca, other-ca, server.key, server.crt,
+    till.key, till.crt."""
+    paths = {}
 
-    def __init__(self, folder):
+    def openssl(*args):
+        subprocess.run(["openssl", *args], capture_output=True, check=True, timeout=60)
+
+    for ca in ("ca", "other-ca"):
+        paths[ca] = os.path.join(folder, ca + ".crt")
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                "/CN=kavru-test-" + ca, "-keyout", os.path.join(folder, ca + ".key"),
+                "-out", paths[ca])
+    extensions = os.path.join(folder, "server.ext")
+    with open(extensions, "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\n")
+    for name in ("server", "till"):
+        key, cert, request = (os.path.join(folder, name + end) for end in (".key", ".crt", ".csr"))
+        openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + name, "-keyout", key,
+                "-out", request)
+        openssl("x509", "-req", "-in", request, "-CA", paths["ca"], "-CAkey",
+                os.path.join(folder, "ca.key"), "-CAcreateserial", "-days", "2", "-out", cert,
+                *(["-extfile", extensions] if name == "server" else []))
+        paths[name + ".key"], paths[name + ".crt"] = key, cert
+    return paths
+
+
+class JournalRemote:
+    """systemd-journal-remote taking uploads on loopback, over plain HTTP or
+    over HTTPS with `key` and `cert`, into one journal file in a folder of
+    its own."""
+
+    def __init__(self, folder, key=None, cert=None):
         self.folder = folder
+        self.tls = ["--key=" + key, "--cert=" + cert] if key else []
         self.proc = None
         self.port = None
 
@@ -65,7 +96,8 @@ class JournalRemote:
             self.port = listener.getsockname()[1]
             fd = listener.fileno()
             self.proc = subprocess.Popen(
-                ["bash", "-c", ACTIVATE, "bash", REMOTE, "--listen-http=-3",
+                ["bash", "-c", ACTIVATE, "bash", REMOTE,
+                 "--listen-https=-3" if self.tls else "--listen-http=-3", *self.tls,
                  "--output=" + os.path.join(self.folder, "chain.journal"), "--split-mode=none"],
                 pass_fds=[fd], env=dict(os.environ, KAVRU_LISTEN_FD=str(fd)),
                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -75,13 +107,14 @@ class JournalRemote:
 
     @property
     def url(self):
-        return "http://127.0.0.1:%d" % self.port
+        return "%s://127.0.0.1:%d" % ("https" if self.tls else "http", self.port)
 
-    def upload(self, folder):
-        """Sends every journal file in `folder` as a till's upload does, and
-        ends once all are sent."""
+    def upload(self, folder, *tls):
+        """Sends every journal file in `folder` as a till's upload does (with
+        `tls`: its --key, --cert and --trust options), and ends once all are
+        sent."""
         return subprocess.run(
-            [UPLOAD, "--url=" + self.url, "--follow=no", "--directory=" + folder],
+            [UPLOAD, "--url=" + self.url, *tls, "--follow=no", "--directory=" + folder],
             capture_output=True, text=True, timeout=60)
 
     def stop(self):
