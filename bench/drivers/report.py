@@ -681,8 +681,11 @@ def devices_section(data):
     if best is None:
         said = "a code was lost already at a scanner's %d a second" % rate
     elif best["rate_asked"] is None:
-        said = ("none at any rate asked, nor unpaced (bursts up to %d codes): the page kept "
-                "up with the pseudo-terminal itself" % best["largest_burst"])
+        fastest = max((e["rate_reached_page"] or 0) for e in data["bursts"]
+                      if e["rate_asked"] is None)
+        said = ("every rate asked, and unpaced, in bursts up to %d codes: the page kept up with "
+                "the pseudo-terminal itself (up to %d codes a second reached it)" % (
+                    best["largest_burst"], fastest))
     else:
         said = "%d codes a second (%g× a scanner's), bursts up to %d codes" % (
             best["rate_asked"], best["rate_asked"] / rate, best["largest_burst"])
