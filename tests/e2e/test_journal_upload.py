@@ -25,8 +25,8 @@ DROP_INS = [
     ("50-kavru-pos-upload.conf", "systemd/journal-upload.conf", "Upload",
      {"URL", "ServerKeyFile", "ServerCertificateFile", "TrustedCertificateFile",
       "NetworkTimeoutSec"}),
-    # Debian's journal remote is built without the check of its clients'
-    # certificates, and does not start when given what to check them by.
+    # Debian's journal remote checks no client's certificate, whatever it is
+    # told to trust: the example names no authority that would seem to.
     ("50-kavru-pos-remote.conf", "systemd/journal-remote.conf", "Remote",
      {"Seal", "SplitMode", "ServerKeyFile", "ServerCertificateFile", "MaxUse", "KeepFree",
       "MaxFileSize", "MaxFiles"}),
@@ -35,6 +35,28 @@ DROP_INS = [
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 SERVER_FOLDER = "/var/log/journal/remote"
 TILL = "toshkent-07"
+
+
+def install_examples(root):
+    """The drop-ins as the package installs them, under `root`."""
+    subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", root + "/usr", "--component",
+                    "journal_examples"], capture_output=True, check=True, timeout=60)
+    return os.path.join(root, "usr/share/doc/kavru-pos/examples/journal")
+
+
+def etc_systemd(folder, config, *drop_ins):
+    """A folder standing for /etc/systemd with `drop_ins` ((name, text)) in
+    config.d/."""
+    os.makedirs(os.path.join(folder, config + ".d"))
+    for name, text in drop_ins:
+        with open(os.path.join(folder, config + ".d", name), "w") as f:
+            f.write(text)
+    return folder
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
 
 
 def readme_query():
@@ -119,6 +141,60 @@ class ChainJournalServer(unittest.TestCase):
         self.assertEqual(upload.returncode, 0, upload.stderr)
         self.wait_arrived(remote, sent)
 
+    def test_the_daemons_take_the_packages_drop_ins_as_a_chain_fills_them_in(self):
+        sent = self.run_till()
+        write_journal_file(os.path.join(self.till_journal, "user-1000.journal"), sent, now_usec())
+        os.mkdir(os.path.join(self.folder, "tls"))
+        certs = make_certificates(os.path.join(self.folder, "tls"))
+        examples = install_examples(os.path.join(self.folder, "package"))
+        # Each side: the package's drop-in as it is, and the chain's filling in
+        # of its paths after it (here, the test's own).
+        server = etc_systemd(
+            os.path.join(self.folder, "server"), "journal-remote.conf",
+            ("50-kavru-pos-remote.conf", read(os.path.join(examples, "50-kavru-pos-remote.conf"))),
+            ("60-chain.conf", "[Remote]\nServerKeyFile=%s\nServerCertificateFile=%s\n"
+             % (certs["server.key"], certs["server.crt"])))
+        remote = JournalRemote(self.remote_journal, etc_systemd=server).start()
+        self.addCleanup(remote.stop)
+        till = etc_systemd(
+            os.path.join(self.folder, "till-etc"), "journal-upload.conf",
+            ("50-kavru-pos-upload.conf", read(os.path.join(examples, "50-kavru-pos-upload.conf"))),
+            ("60-chain.conf", "[Upload]\nURL=%s\nServerKeyFile=%s\nServerCertificateFile=%s\n"
+             "TrustedCertificateFile=%s\n" % (remote.url, certs["till.key"], certs["till.crt"],
+                                              certs["ca"])))
+        upload = remote.upload(self.till_journal, etc_systemd=till)
+        self.assertEqual(upload.returncode, 0, upload.stderr)
+        self.wait_arrived(remote, sent)
+        # The server keeps a file per host the tills send from.
+        self.assertEqual(os.listdir(self.remote_journal), ["remote-127.0.0.1.journal"])
+        said = remote.stop()
+        for daemon, text in (("upload", upload.stderr), ("remote", said)):
+            for complaint in ("Unknown", "Failed to parse", "not available"):
+                self.assertNotIn(complaint, text, daemon)
+
+    def test_debians_journal_remote_takes_a_till_its_chain_never_signed(self):
+        """Why the README has only the chain's network reach the server: it
+        checks no till's certificate, even told which authority to trust."""
+        sent = [{"MESSAGE": "Kavru POS 0.1.0 started", "MESSAGE_ID": "0" * 32, "PRIORITY": "5",
+                 "SYSLOG_IDENTIFIER": "kavru-pos", "KAVRU_EVENT": "started", "KAVRU_TILL": TILL}]
+        write_journal_file(os.path.join(self.till_journal, "user-1000.journal"), sent, now_usec())
+        os.mkdir(os.path.join(self.folder, "tls"))
+        certs = make_certificates(os.path.join(self.folder, "tls"))
+        server = etc_systemd(
+            os.path.join(self.folder, "server"), "journal-remote.conf",
+            ("60-chain.conf", "[Remote]\nServerKeyFile=%s\nServerCertificateFile=%s\n"
+             "TrustedCertificateFile=%s\n" % (certs["server.key"], certs["server.crt"],
+                                              certs["ca"])))
+        remote = JournalRemote(self.remote_journal, etc_systemd=server).start()
+        self.addCleanup(remote.stop)
+        # A certificate no authority signed but its own.
+        upload = remote.upload(self.till_journal, "--key=" + os.path.join(self.folder, "tls",
+                                                                          "other-ca.key"),
+                               "--cert=" + certs["other-ca"], "--trust=" + certs["ca"])
+        self.assertEqual(upload.returncode, 0, upload.stderr)
+        self.wait_arrived(remote, sent)
+        self.assertIn("Certificate checking disabled", remote.stop())
+
     def test_a_tills_entries_reach_the_chains_server_with_its_name(self):
         sent = self.run_till()
         first = now_usec()
@@ -152,10 +228,7 @@ class DropIns(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="kavru-drop-ins-")
         self.addCleanup(shutil.rmtree, self.root, True)
-        subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", self.root + "/usr",
-                        "--component", "journal_examples"], capture_output=True, check=True,
-                       timeout=60)
-        self.examples = os.path.join(self.root, "usr/share/doc/kavru-pos/examples/journal")
+        self.examples = install_examples(self.root)
 
     def test_each_is_read_as_its_daemons_drop_in_and_names_paths_never_keys(self):
         self.assertEqual(sorted(os.listdir(self.examples)), sorted(d[0] for d in DROP_INS))

@@ -77,14 +77,28 @@ def make_certificates(folder):
     return paths
 
 
-class JournalRemote:
-    """systemd-journal-remote taking uploads on loopback, over plain HTTP or
-    over HTTPS with `key` and `cert`, into one journal file in a folder of
-    its own."""
+def with_etc_systemd(folder, argv):
+    """`argv` run seeing `folder` as /etc/systemd, in a mount namespace of its
+    own, so that the daemons read the drop-ins a test put there and the
+    machine's own settings are neither read nor touched. The same process
+    throughout, as socket activation wants."""
+    if folder is None:
+        return argv
+    return ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+            'mount --bind "$0" /etc/systemd && exec "$@"', folder, *argv]
 
-    def __init__(self, folder, key=None, cert=None):
+
+class JournalRemote:
+    """systemd-journal-remote taking uploads on loopback, over plain HTTP into
+    one journal file in a folder of its own; or over HTTPS, with `key` and
+    `cert`, or with the settings of the drop-ins in `etc_systemd` (see
+    with_etc_systemd) into that folder, as a chain's server does."""
+
+    def __init__(self, folder, key=None, cert=None, etc_systemd=None):
         self.folder = folder
+        self.etc_systemd = etc_systemd
         self.tls = ["--key=" + key, "--cert=" + cert] if key else []
+        self.https = bool(key) or etc_systemd is not None
         self.proc = None
         self.port = None
 
@@ -95,10 +109,16 @@ class JournalRemote:
             listener.listen()
             self.port = listener.getsockname()[1]
             fd = listener.fileno()
+            if self.etc_systemd is None:
+                output = ["--output=" + os.path.join(self.folder, "chain.journal"),
+                          "--split-mode=none"]
+            else:
+                output = ["--output=" + self.folder + "/"]
             self.proc = subprocess.Popen(
-                ["bash", "-c", ACTIVATE, "bash", REMOTE,
-                 "--listen-https=-3" if self.tls else "--listen-http=-3", *self.tls,
-                 "--output=" + os.path.join(self.folder, "chain.journal"), "--split-mode=none"],
+                with_etc_systemd(self.etc_systemd, [
+                    "bash", "-c", ACTIVATE, "bash", REMOTE,
+                    "--listen-https=-3" if self.https else "--listen-http=-3", *self.tls,
+                    *output]),
                 pass_fds=[fd], env=dict(os.environ, KAVRU_LISTEN_FD=str(fd)),
                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         finally:
@@ -107,14 +127,16 @@ class JournalRemote:
 
     @property
     def url(self):
-        return "%s://127.0.0.1:%d" % ("https" if self.tls else "http", self.port)
+        return "%s://127.0.0.1:%d" % ("https" if self.https else "http", self.port)
 
-    def upload(self, folder, *tls):
+    def upload(self, folder, *tls, etc_systemd=None):
         """Sends every journal file in `folder` as a till's upload does (with
-        `tls`: its --key, --cert and --trust options), and ends once all are
-        sent."""
+        `tls`: its --key, --cert and --trust options; with `etc_systemd`: the
+        URL and all from the drop-ins there), and ends once all are sent."""
+        url = [] if etc_systemd else ["--url=" + self.url]
         return subprocess.run(
-            [UPLOAD, "--url=" + self.url, *tls, "--follow=no", "--directory=" + folder],
+            with_etc_systemd(etc_systemd, [UPLOAD, *url, *tls, "--follow=no",
+                                           "--directory=" + folder]),
             capture_output=True, text=True, timeout=60)
 
     def stop(self):
