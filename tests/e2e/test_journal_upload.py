@@ -165,7 +165,7 @@ class ChainJournalServer(unittest.TestCase):
         upload = remote.upload(self.till_journal, etc_systemd=till)
         self.assertEqual(upload.returncode, 0, upload.stderr)
         self.wait_arrived(remote, sent)
-        # The server keeps a file per host the tills send from.
+        # The server keeps a file per address the tills send from.
         self.assertEqual(os.listdir(self.remote_journal), ["remote-127.0.0.1.journal"])
         said = remote.stop()
         for daemon, text in (("upload", upload.stderr), ("remote", said)):
