@@ -18,7 +18,7 @@ JournalWriter* watched_journal = nullptr;
 // returns. Nothing can be drawn or flushed through the connection any more,
 // and the toolkit's exit handlers would touch it again: the journal is told
 // of a normal end and the process ends at once.
-int on_connection_lost(Display*) {
+int on_connection_lost(Display* /*display*/) {
   at_boundary("the display's connection lost", [] {
     if (watched_journal) watched_journal->ended(0);
   });

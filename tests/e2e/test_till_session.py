@@ -343,6 +343,25 @@ class TheSessionsDisplayGone(unittest.TestCase):
 class UnderTheUserManager(Supervision, unittest.TestCase):
     user_manager = True
 
+    def test_a_new_session_starts_it_on_its_own_display_never_a_stale_one(self):
+        manager = self.session.manager
+        os.kill(self.pid, signal.SIGTERM)
+        self.assertTrue(wait_for(self.session.settled_closed, timeout=30))
+        # What an earlier session (a Wayland one) left in the manager.
+        stale = {"WAYLAND_DISPLAY": "wayland-stale", "XAUTHORITY": "/nonexistent/stale"}
+        manager.systemctl("set-environment", *("%s=%s" % item for item in stale.items()))
+        self.session.start_again()
+        pid = self.wait_up(2)
+        told = dict(line.split("=", 1) for line in
+                    manager.systemctl("show-environment").stdout.splitlines())
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            ran = dict(item.decode().split("=", 1) for item in f.read().split(b"\0") if item)
+        for name, value in stale.items():
+            with self.subTest(name=name):
+                self.assertNotEqual(told.get(name), value)
+                self.assertNotEqual(ran.get(name), value)
+        self.assertEqual(ran["DISPLAY"], os.environ["DISPLAY"])
+
 
 class WithoutAUserManager(Supervision, unittest.TestCase):
     user_manager = False
