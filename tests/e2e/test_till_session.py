@@ -340,6 +340,35 @@ class TheSessionsDisplayGone(unittest.TestCase):
                                  timeout=30), journal_events(third))
 
 
+class TheSessionsDisplayGoneUnderTheUserManager(unittest.TestCase):
+    """The unit, whose session's X server goes away under it: it stays
+    closed, neither restarted nor failed (which would start the retry
+    timer)."""
+
+    def test_the_unit_stays_closed(self):
+        server = PosServer().start()
+        self.addCleanup(server.stop)
+        xvfb, display = private_x_server()
+        self.addCleanup(lambda: xvfb.poll() is not None or (xvfb.kill(), xvfb.wait()))
+        session = Session(self, server, user_manager=True)
+        session.env["DISPLAY"] = display
+        session.start()
+        pid = session.wait_starts(1)[0][0]
+        server.wait_beacon("loaded", timeout=60)
+        manager = session.manager
+        self.assertEqual(manager.systemctl("show", "-p", "MainPID", "--value", UNIT)
+                         .stdout.strip(), str(pid))
+        xvfb.kill()
+        xvfb.wait(timeout=10)
+        self.assertTrue(wait_for(session.settled_closed, timeout=30), manager.unit_state())
+        out = manager.systemctl("show", "-p", "Result", "-p", "ExecMainStatus", UNIT).stdout
+        self.assertEqual(dict(line.split("=", 1) for line in out.split()),
+                         {"Result": "success", "ExecMainStatus": "0"})
+        self.assertEqual(manager.systemctl("is-active", "kavru-pos-retry.timer").stdout.strip(),
+                         "inactive")
+        self.assertEqual(len(session.start_records()), 1)
+
+
 class UnderTheUserManager(Supervision, unittest.TestCase):
     user_manager = True
 
