@@ -65,7 +65,7 @@ Entry started_after_abnormal_end();
 Entry web_process_ended(std::string_view reason);
 Entry crash_page_shown();
 Entry hang_question_shown();
-// `kind`: "page" or "raw"; `reason`: the text the page was given.
+// `kind`: "page", "raw" or "html"; `reason`: the text the page was given.
 Entry print_failed(std::string_view kind, std::string_view printer, std::string_view reason);
 Entry drawer_failed(std::string_view printer, std::string_view reason);
 Entry staff_close();
