@@ -31,6 +31,33 @@ LISTEN = """
     return true;"""
 
 
+def start_till(test, settings):
+    """The receipt test program with `settings` as its shop settings file,
+    on the loopback POS page: (server, app)."""
+    path = os.path.join(tempfile.mkdtemp(), "shop.conf")
+    with open(path, "w") as f:
+        f.write(settings)
+    server = PosServer().start()
+    test.addCleanup(server.stop)
+    server.route("/", receipt_page(3, "Grocery"))
+    app = App(program=program_path("kavru-pos-e2e-receipt"),
+              env={"KAVRU_E2E_SHOP_SETTINGS": path}).start()
+    test.addCleanup(app.cleanup)
+    server.wait_beacon("loaded")
+    return server, app
+
+
+def stand_ins(test, *names):
+    """Serial stand-ins under stable names in /dev/, as /dev/serial/by-id/
+    gives a shop: a device plugged in again keeps its name."""
+    links = tempfile.mkdtemp(prefix="kavru-by-id-", dir="/dev/shm")
+    test.addCleanup(shutil.rmtree, links, True)
+    made = [SerialStandIn(link_dir=links, link_name=name) for name in names]
+    for stand_in in made:
+        test.addCleanup(stand_in.close)
+    return made
+
+
 def shop_settings(scale, pole, scanner, terminal):
     return """[scale]
 path=%s
@@ -56,28 +83,13 @@ path=%s
 
 class Grocery(unittest.TestCase):
     def setUp(self):
-        # Stable names under /dev/, as /dev/serial/by-id/ gives a shop: a
-        # device plugged in again keeps its name.
-        links = tempfile.mkdtemp(prefix="kavru-by-id-", dir="/dev/shm")
-        self.addCleanup(shutil.rmtree, links, True)
-        self.scale = SerialStandIn(link_dir=links, link_name="usb-scale")
-        self.pole = SerialStandIn(link_dir=links, link_name="usb-pole")
-        self.scanner = SerialStandIn(link_dir=links, link_name="usb-scanner")
+        self.scale, self.pole, self.scanner = stand_ins(self, "usb-scale", "usb-pole",
+                                                        "usb-scanner")
         self.terminal = TcpStandIn(echo=True)
-        for stand_in in (self.scale, self.pole, self.scanner, self.terminal):
-            self.addCleanup(stand_in.close)
+        self.addCleanup(self.terminal.close)
         self.scale.answer(b"W", STABLE, gap=0.002)
-        path = os.path.join(tempfile.mkdtemp(), "shop.conf")
-        with open(path, "w") as f:
-            f.write(shop_settings(self.scale.path, self.pole.path, self.scanner.path,
-                                  self.terminal.address))
-        self.server = PosServer().start()
-        self.addCleanup(self.server.stop)
-        self.server.route("/", receipt_page(3, "Grocery"))
-        self.app = App(program=program_path("kavru-pos-e2e-receipt"),
-                       env={"KAVRU_E2E_SHOP_SETTINGS": path}).start()
-        self.addCleanup(self.app.cleanup)
-        self.server.wait_beacon("loaded")
+        self.server, self.app = start_till(self, shop_settings(
+            self.scale.path, self.pole.path, self.scanner.path, self.terminal.address))
 
     def invoke(self, command, args=None, timeout=30):
         call = json.dumps(command) + (", " + json.dumps(args) if args is not None else "")
@@ -200,20 +212,8 @@ class MtSicsScale(unittest.TestCase):
     stable false, a settled one with stable true, and an overload rejects."""
 
     def test_moving_settled_and_overloaded(self):
-        links = tempfile.mkdtemp(prefix="kavru-by-id-", dir="/dev/shm")
-        self.addCleanup(shutil.rmtree, links, True)
-        scale = SerialStandIn(link_dir=links, link_name="usb-balance")
-        self.addCleanup(scale.close)
-        path = os.path.join(tempfile.mkdtemp(), "shop.conf")
-        with open(path, "w") as f:
-            f.write("[scale]\npath=%s\nprotocol=mt-sics\n" % scale.path)
-        server = PosServer().start()
-        self.addCleanup(server.stop)
-        server.route("/", receipt_page(3, "Grocery"))
-        app = App(program=program_path("kavru-pos-e2e-receipt"),
-                  env={"KAVRU_E2E_SHOP_SETTINGS": path}).start()
-        self.addCleanup(app.cleanup)
-        server.wait_beacon("loaded")
+        (scale,) = stand_ins(self, "usb-balance")
+        server, app = start_till(self, "[scale]\npath=%s\nprotocol=mt-sics\n" % scale.path)
         read = INVOKE % json.dumps("plugin:scale|read")
         for reply, expected in [
                 (b"S D     0.512 kg\r\n",
@@ -231,23 +231,9 @@ class GarbageFromEveryDevice(unittest.TestCase):
     scale leave the program running and the next exchange sound."""
 
     def test_the_till_keeps_working(self):
-        links = tempfile.mkdtemp(prefix="kavru-by-id-", dir="/dev/shm")
-        self.addCleanup(shutil.rmtree, links, True)
-        scale = SerialStandIn(link_dir=links, link_name="usb-scale")
-        scanner = SerialStandIn(link_dir=links, link_name="usb-scanner")
-        for stand_in in (scale, scanner):
-            self.addCleanup(stand_in.close)
-        path = os.path.join(tempfile.mkdtemp(), "shop.conf")
-        with open(path, "w") as f:
-            f.write("[scale]\npath=%s\nprotocol=toledo-8217\n[scanner]\npath=%s\n"
-                    % (scale.path, scanner.path))
-        server = PosServer().start()
-        self.addCleanup(server.stop)
-        server.route("/", receipt_page(3, "Grocery"))
-        app = App(program=program_path("kavru-pos-e2e-receipt"),
-                  env={"KAVRU_E2E_SHOP_SETTINGS": path}).start()
-        self.addCleanup(app.cleanup)
-        server.wait_beacon("loaded")
+        scale, scanner = stand_ins(self, "usb-scale", "usb-scanner")
+        server, app = start_till(self, "[scale]\npath=%s\nprotocol=toledo-8217\n"
+                                 "[scanner]\npath=%s\n" % (scale.path, scanner.path))
         self.assertTrue(server.eval(LISTEN, app=app))
         # A megabyte with no line end, invalid UTF-8, then a good code.
         scanner.send(bytes(range(256)).replace(b"\r", b"").replace(b"\n", b"") * 4096)
