@@ -12,7 +12,8 @@ import unittest
 from harness import App, PosServer, program_path
 from pole_screen import PoleScreen
 from serial_standins import SerialStandIn, TcpStandIn
-from test_receipt_print import receipt_page
+from print_server import STATUS_FINE, Printer
+from test_receipt_print import read_receipt, receipt_page
 
 INVOKE = """try { return ['ok', await window.__KAVRU_INTERNALS__.invoke(%s)]; }
             catch (e) { return ['error', e]; }"""
@@ -58,8 +59,11 @@ def stand_ins(test, *names):
     return made
 
 
-def shop_settings(scale, pole, scanner, terminal):
-    return """[scale]
+def shop_settings(scale, pole, scanner, terminal, receipt):
+    return """[printer receipt]
+address=%s
+
+[scale]
 path=%s
 protocol=toledo-8217
 speed=9600
@@ -78,7 +82,7 @@ path=%s
 
 [device terminal]
 path=%s
-""" % (scale, pole, scanner, terminal)
+""" % (receipt, scale, pole, scanner, terminal)
 
 
 class Grocery(unittest.TestCase):
@@ -87,13 +91,29 @@ class Grocery(unittest.TestCase):
                                                         "usb-scanner")
         self.terminal = TcpStandIn(echo=True)
         self.addCleanup(self.terminal.close)
+        self.receipt = Printer(status=STATUS_FINE)
+        self.addCleanup(self.receipt.close)
         self.scale.answer(b"W", STABLE, gap=0.002)
         self.server, self.app = start_till(self, shop_settings(
-            self.scale.path, self.pole.path, self.scanner.path, self.terminal.address))
+            self.scale.path, self.pole.path, self.scanner.path, self.terminal.address,
+            self.receipt.address()))
 
     def invoke(self, command, args=None, timeout=30):
         call = json.dumps(command) + (", " + json.dumps(args) if args is not None else "")
         return self.server.eval(INVOKE % call, timeout=timeout, app=self.app)
+
+    def test_the_sale_weighs_shows_and_prints_its_receipt(self):
+        weight = self.invoke("plugin:scale|read")[1]["weight"]
+        self.assertEqual(self.invoke("plugin:pole_display|show",
+                                     {"lines": ["Olma %s kg" % weight, "Jami: 8 638"]}),
+                         ["ok", None])
+        self.assertEqual(self.server.eval(
+            "return await window.print().then(() => 'printed', (e) => 'rejected: ' + e);",
+            timeout=60, app=self.app), "printed")
+        _, text = read_receipt(self.receipt.wait(1)[0])
+        self.assertIn("Grocery", text)
+        screen = PoleScreen().feed(self.pole.wait(lambda d: len(d) > 40))
+        self.assertEqual(screen.lines(), ["Olma 01.234 kg      ", "Jami: 8 638         "])
 
     def test_the_page_reads_a_stable_weight_sent_byte_by_byte(self):
         self.assertEqual(self.invoke("plugin:scale|read"),
