@@ -303,7 +303,9 @@ class LineTest(DeviceTest):
                         "stop_bits": stop_bits}
                 result = probe.result(probe.write(port.path, b"x", line=line))
                 self.assertTrue(result["ok"], result)
-                self.assertEqual(port.data(), b"x")
+                # Done means the line took the byte; the stand-in's reader
+                # may read it from its side a moment later.
+                self.assertEqual(port.wait(lambda data: data), b"x")
                 # What the port kept, read on the stand-in's side.
                 iflag, oflag, cflag, lflag, ispeed, ospeed, cc = port.line()
                 self.assertEqual((ispeed, ospeed), (speeds[speed], speeds[speed]))
