@@ -24,7 +24,6 @@ void ViewDocument::evaluate_script(std::string script) {
 }
 
 void ViewDocument::committed() {
-  ++document_;
   const char* uri = webkit_web_view_get_uri(view_);
   document_uri_ = uri ? uri : "";
   shell_.bridge->document_started(label_);

@@ -1,13 +1,10 @@
 #pragma once
-// What the shell follows of the document a labelled web view shows: a number
-// that changes at every main-frame commit, so that work begun for one
-// document can tell it is gone; that document's address as committed; the
-// scripts waiting for the first commit; and where its navigations wait while
-// something holds them. The bridge's transports and the window host find a
+// What the shell follows of the document a labelled web view shows: its
+// address as committed; the scripts waiting for the first commit; and where
+// its navigations wait while something holds them. The bridge's transports and the window host find a
 // view by its label, or the label by its view, for as long as this lives.
 #include <webkit2/webkit2.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,7 +26,6 @@ class ViewDocument {
   const std::string& label() const { return label_; }
   WebKitWebView* web_view() const { return view_; }
 
-  std::uint64_t document() const { return document_; }
   // Never the address of a navigation still loading, which may not even be
   // of the same origin: the committed one, and the page's own changes of it
   // within that origin.
@@ -49,7 +45,6 @@ class ViewDocument {
   std::string label_;
   WebKitWebView* view_;
   bool committed_ = false;
-  std::uint64_t document_ = 0;
   std::string document_uri_;
   std::vector<std::string> pending_scripts_;
   NavigationGate navigation_gate_;

@@ -1,10 +1,9 @@
 #pragma once
-// Navigations that wait for the document the view shows: while a receipt of
-// that document is being laid out and rendered, a navigation the page starts
-// (`window.print(); location = next`, the pattern a browser's blocking
-// print() invites) is answered only once the rendering is done, so that the
-// document printed is the one that asked. The wait is bounded: a navigation
-// never waits longer than kLongestWait.
+// Navigations that wait for the document the view shows: while a bridge
+// request of that document is on its way to admission, a navigation the page
+// starts right after it asked is answered only once it is admitted, so that
+// the command finds the document that asked. The wait is bounded: a
+// navigation never waits longer than kLongestWait.
 #include <webkit2/webkit2.h>
 
 #include <chrono>
