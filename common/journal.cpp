@@ -29,6 +29,10 @@ constexpr std::array kKinds = {
     Kind{Event::device_gone, "device-gone", "1f5dbad01ea744a0a0ab0ef3579166b5"},
     Kind{Event::device_back, "device-back", "e3c9d59efbef4d2f90e6d3339bb8806a"},
     Kind{Event::start_refused, "start-refused", "8ff3109f3ed744f0b510a91e8481f294"},
+    Kind{Event::update_noticed, "update-noticed", "e46492f9690c4e40a9389b45c04d1c9e"},
+    Kind{Event::update_restart, "update-restart", "4f3646c2428946108b3dc3782dfcdecc"},
+    Kind{Event::update_restart_failed, "update-restart-failed", "4e4bcccd443b4623bba9e12381fa7ce3"},
+    Kind{Event::started_after_update, "started-after-update", "2fc05c4e72a94bbbb48b994935a99181"},
 };
 
 const Kind& kind_of(Event event) {
@@ -129,6 +133,33 @@ Entry start_refused(std::string_view reason) {
 Entry device_back(std::string_view device) {
   return entry(Event::device_back, Severity::notice, "The " + shown(device) + " is back",
                {{"KAVRU_DEVICE", std::string(device)}});
+}
+
+Entry update_noticed(std::string_view version, const std::vector<std::string>& files) {
+  std::string listed;
+  for (const std::string& file : files) listed += (listed.empty() ? "" : ", ") + file;
+  return entry(Event::update_noticed, Severity::notice,
+               "An update replaced Kavru POS " + shown(version) + " or its engine (" +
+                   shown(listed) + "): it restarts once no sale is open",
+               {{"KAVRU_VERSION", std::string(version)}, {"KAVRU_REPLACED", listed}});
+}
+
+Entry update_restart(std::string_view version, std::string_view reason) {
+  return entry(Event::update_restart, Severity::notice,
+               "Kavru POS " + shown(version) + " restarts into its new version: " + shown(reason),
+               {{"KAVRU_VERSION", std::string(version)}, {"KAVRU_REASON", std::string(reason)}});
+}
+
+Entry update_restart_failed(std::string_view reason) {
+  return entry(Event::update_restart_failed, Severity::warning,
+               "Kavru POS could not start its new version: " + shown(reason),
+               {{"KAVRU_REASON", std::string(reason)}});
+}
+
+Entry started_after_update(std::string_view from, std::string_view version) {
+  return entry(Event::started_after_update, Severity::notice,
+               "Kavru POS was updated from " + shown(from) + " to " + shown(version),
+               {{"KAVRU_UPDATED_FROM", std::string(from)}, {"KAVRU_VERSION", std::string(version)}});
 }
 
 }  // namespace kavru::journal

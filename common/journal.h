@@ -24,6 +24,10 @@ enum class Event {
   device_gone,
   device_back,
   start_refused,
+  update_noticed,
+  update_restart,
+  update_restart_failed,
+  started_after_update,
 };
 
 enum class Severity { notice, warning };
@@ -60,6 +64,8 @@ struct Setting {
 };
 
 Entry started(std::string_view version, const std::vector<Setting>& settings);
+// The start of a version that an update restart started from `from`.
+Entry started_after_update(std::string_view from, std::string_view version);
 Entry started_after_abnormal_end();
 // `reason`: what ended it, in words ("crashed", "exceeded its memory limit").
 Entry web_process_ended(std::string_view reason);
@@ -75,5 +81,13 @@ Entry device_gone(std::string_view device, std::string_view reason);
 Entry device_back(std::string_view device);
 // The program did not start: `reason` names the file and what is wrong.
 Entry start_refused(std::string_view reason);
+// An update replaced `files` (the program, the engine's libraries or
+// programs) under the running till, whose `version` it is.
+Entry update_noticed(std::string_view version, const std::vector<std::string>& files);
+// The till restarts into its new version; `reason` says why now ("no sale
+// open", "quiet window", or what would have started the new engine).
+Entry update_restart(std::string_view version, std::string_view reason);
+// The new version could not be started; the till keeps the old one.
+Entry update_restart_failed(std::string_view reason);
 
 }  // namespace kavru::journal

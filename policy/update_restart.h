@@ -4,21 +4,19 @@
 // says whether a sale is open; once it says none is and nobody has touched
 // a key or the pointer for a minute, the till restarts. A page that never
 // says waits for the chain's quiet window (a time of day, outside trading)
-// and five minutes without input.
+// and five minutes without input. Either way the update must have settled
+// first: a package manager replaces the program and the engine package by
+// package, and restarting between two of them would start half an update.
 #include <chrono>
 #include <optional>
 
-namespace kavru {
+#include "common/quiet_window.h"
 
-// A time of day, minutes after midnight, local time; `end` may be earlier
-// than `start` (a window over midnight).
-struct QuietWindow {
-  int start_minute = 0;
-  int end_minute = 0;
-};
+namespace kavru {
 
 struct UpdateState {
   bool replaced = false;                // the program or its engine was replaced
+  std::chrono::seconds since_replaced{0};  // since the last file was replaced
   std::optional<bool> sale_open;        // what the page last said; none: it never said
   std::chrono::seconds since_input{0};  // since the last key or pointer input
   int minute_of_day = 0;                // now, local time
@@ -29,12 +27,11 @@ struct UpdateState {
 // window for a page that never says.
 inline constexpr std::chrono::seconds kQuietAfterSale{60};
 inline constexpr std::chrono::seconds kQuietInWindow{300};
+// How long no further file of the program or the engine must change.
+inline constexpr std::chrono::seconds kUpdateSettled{30};
 
 enum class UpdateRestart { not_now, now };
 
 UpdateRestart update_restart(const UpdateState& state);
-
-// Whether `minute_of_day` is inside `window`.
-bool in_quiet_window(const QuietWindow& window, int minute_of_day);
 
 }  // namespace kavru

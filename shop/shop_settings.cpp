@@ -341,11 +341,17 @@ Result<void> read_device_section(GKeyFile* file, const Lines& lines, const char*
   return {};
 }
 
-// [shop] till=toshkent-07
+// [shop] till=toshkent-07, quiet-window=03:00-05:00
 Result<void> read_shop_section(GKeyFile* file, const Lines& lines, const char* section,
                                ShopSettings& settings) {
   return each_key(file, lines, section, [&](std::string_view key, std::string_view value) {
-    if (key != "till") return Result<void>(Error{"no such key (till)"});
+    if (key == "quiet-window") {
+      auto window = parse_quiet_window(value);
+      if (!window) return Result<void>(window.error());
+      settings.quiet_window = *window;
+      return Result<void>();
+    }
+    if (key != "till") return Result<void>(Error{"no such key (till, quiet-window)"});
     const bool plain = !value.empty() && value.size() <= 64 &&
                        std::all_of(value.begin(), value.end(), [](char c) {
                          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||

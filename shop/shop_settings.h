@@ -19,6 +19,7 @@
 
 #include <optional>
 
+#include "common/quiet_window.h"
 #include "common/result.h"
 #include "devices/device_port.h"
 #include "devices/pole_display.h"
@@ -49,6 +50,9 @@ struct ShopSettings {
   // `[shop]`'s `till=`: the till's name in a chain ("toshkent-07"), which
   // every journal entry and the page's till info carry; empty for none.
   std::string till;
+  // `[shop]`'s `quiet-window=03:00-05:00`: the hours an updated till whose
+  // page never says whether a sale is open may restart in; none: never.
+  std::optional<QuietWindow> quiet_window;
   std::vector<printing::PrinterTarget> printers;  // in the file's order
   std::optional<ScaleSetting> scale;
   std::optional<PoleDisplaySetting> pole_display;

@@ -18,6 +18,13 @@ const std::vector<Event> kEvents = {
     Event::print_failed,
     Event::drawer_failed,
     Event::staff_close,
+    Event::device_gone,
+    Event::device_back,
+    Event::start_refused,
+    Event::update_noticed,
+    Event::update_restart,
+    Event::update_restart_failed,
+    Event::started_after_update,
 };
 
 bool one_printable_line(const std::string& text) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace kavru {
 namespace {
 
@@ -44,6 +46,7 @@ TEST(UpdateRestart, NeverInTheMiddleOfASale) {
   for (const auto& c : cases) {
     UpdateState state;
     state.replaced = c.replaced;
+    state.since_replaced = kUpdateSettled;
     state.sale_open = c.sale_open;
     state.since_input = c.since_input;
     state.minute_of_day = c.minute;
@@ -51,6 +54,36 @@ TEST(UpdateRestart, NeverInTheMiddleOfASale) {
     EXPECT_EQ(update_restart(state), c.expected)
         << c.replaced << " " << (c.sale_open ? int(*c.sale_open) : -1) << " "
         << c.since_input.count() << " " << c.minute;
+  }
+}
+
+// A package manager that is still replacing files (the engine's package after
+// the program's) holds the restart back, however quiet the till.
+TEST(UpdateRestart, WaitsForTheUpdateToSettle) {
+  UpdateState state;
+  state.replaced = true;
+  state.sale_open = false;
+  state.since_input = seconds(3600);
+  for (auto [since, expected] : {std::pair{seconds(0), UpdateRestart::not_now},
+                                 std::pair{kUpdateSettled - seconds(1), UpdateRestart::not_now},
+                                 std::pair{kUpdateSettled, UpdateRestart::now}}) {
+    state.since_replaced = since;
+    EXPECT_EQ(update_restart(state), expected) << since.count();
+  }
+}
+
+TEST(QuietWindow, ReadsTwoTimesOfDay) {
+  auto night = parse_quiet_window("03:00-05:30");
+  ASSERT_TRUE(night);
+  EXPECT_EQ(night->start_minute, 180);
+  EXPECT_EQ(night->end_minute, 330);
+  auto over_midnight = parse_quiet_window("23:45-00:15");
+  ASSERT_TRUE(over_midnight);
+  EXPECT_EQ(over_midnight->start_minute, 23 * 60 + 45);
+  EXPECT_EQ(over_midnight->end_minute, 15);
+  for (const char* wrong : {"", "03:00", "3:00-5:00", "03:00-05:00 ", "24:00-01:00", "03:60-04:00",
+                            "03:00-03:00", "03:00_05:00", "03:00--05:00", "０3:00-05:00"}) {
+    EXPECT_FALSE(parse_quiet_window(wrong)) << wrong;
   }
 }
 

@@ -287,13 +287,20 @@ TEST(ShopSettings, TheTillIsNamedInTheShopSection) {
   ASSERT_TRUE(named) << named.error().message;
   EXPECT_EQ(named->till, "toshkent-07");
   EXPECT_EQ(parse_shop_settings("")->till, "");
+  auto quiet = parse_shop_settings("[shop]\ntill=toshkent-07\nquiet-window=23:30-04:00\n");
+  ASSERT_TRUE(quiet) << quiet.error().message;
+  ASSERT_TRUE(quiet->quiet_window);
+  EXPECT_EQ(quiet->quiet_window->start_minute, 23 * 60 + 30);
+  EXPECT_EQ(quiet->quiet_window->end_minute, 4 * 60);
+  EXPECT_FALSE(named->quiet_window);
   struct Case {
     const char* text;
     const char* message;
   } faults[] = {
       {"[shop]\ntill=\n", "line 2, key till in [shop]: a till's name is 1 to 64 letters, digits, -, _ and ."},
       {"[shop]\ntill=kassa 1\n", "line 2, key till in [shop]: a till's name is 1 to 64 letters, digits, -, _ and ."},
-      {"[shop]\nname=kassa\n", "line 2, key name in [shop]: no such key (till)"},
+      {"[shop]\nname=kassa\n", "line 2, key name in [shop]: no such key (till, quiet-window)"},
+      {"[shop]\nquiet-window=3-5\n", "line 2, key quiet-window in [shop]: a time of day from and to, as 03:00-05:00, not \"3-5\""},
   };
   for (const auto& c : faults) {
     auto parsed = parse_shop_settings(c.text);
