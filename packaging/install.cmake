@@ -100,6 +100,13 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/journal/50-kavru-pos-upload.conf
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavru-pos/examples/journal
         COMPONENT journal_examples)
 
+# How a chain publishes the package to its tills: a script that makes and
+# signs the chain's own APT repository with the chain's key, from which the
+# tills' unattended-upgrades update them (README, "Updating a chain's
+# tills"). It carries no key; the package carries it as an example.
+install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/apt/publish-repository
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kavru-pos/examples/apt COMPONENT apt_examples)
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "kavru-pos")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")

@@ -24,7 +24,9 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 # own test watches them come and go through GDK (gir1.2-gtk-3.0). The device
 # tests read the serial line settings the program asks for with strace. A
 # chain's journal server is tested with systemd-journal-remote (its upload
-# and remote) and the README's query of it with jq.
+# and remote) and the README's query of it with jq. A chain's signed APT
+# repository is made with reprepro and a throwaway key of gnupg's, and a
+# till updated from it by unattended-upgrades.
 PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
   libidn2-dev libunistring-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev xvfb
   xauth xdotool x11-utils
@@ -32,7 +34,8 @@ PACKAGES="build-essential cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev li
   clang-14 libclang-rt-14-dev openbox python3-xdg xclip libglib2.0-bin python3-gi systemd
   libcups2-dev cups cups-client cups-bsd cups-ipp-utils poppler-utils libpoppler-glib-dev
   tesseract-ocr libxss-dev libxext-dev x11-xserver-utils x11-xkb-utils libxtst6 xserver-xorg-core
-  xserver-xorg-video-dummy gir1.2-gtk-3.0 strace systemd-journal-remote jq"
+  xserver-xorg-video-dummy gir1.2-gtk-3.0 strace systemd-journal-remote jq
+  reprepro gnupg unattended-upgrades"
 # npm installs ESLint for scripts/lint-js.sh; a Node.js from elsewhere that
 # brings its own npm is kept.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES="$PACKAGES npm"; fi
