@@ -62,7 +62,8 @@ class _ThreadingServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 class PageServer:
     """Serves bench/page/ on 127.0.0.1 and records beacons (POST /beacon/<name>)
-    with the monotonic time at which each arrived."""
+    with the monotonic time at which each arrived, and every other request
+    with the times it arrived and its answer was written (`requests`)."""
 
     def __init__(self, port, page_dir=PAGE_DIR, root_query="", page_headers=None):
         """`root_query`: "/" without a query is redirected to "/?" + it.
@@ -73,6 +74,7 @@ class PageServer:
         self.page_headers = page_headers
         self.address = "http://127.0.0.1:%d/" % port
         self.beacons = queue.Queue()
+        self.requests = queue.Queue()
         self._server = None
 
     def __enter__(self):
@@ -86,12 +88,12 @@ class PageServer:
         self._server.server_close()
 
     def dispatch(self, handler):
+        arrived = time.monotonic()
         parts = urllib.parse.urlsplit(handler.path)
         path = parts.path
         if path == "/" and not parts.query and self.root_query:
             return handler.send(302, b"", headers=[("Location", "/?" + self.root_query)])
         if path.startswith("/beacon/"):
-            arrived = time.monotonic()
             length = int(handler.headers.get("Content-Length") or 0)
             body = handler.rfile.read(length) if length else b""
             try:
@@ -109,12 +111,23 @@ class PageServer:
             extra = ()
             if self.page_headers and relative == "index.html":
                 extra = self.page_headers(urllib.parse.parse_qs(parts.query))
-            return handler.send(200, data, kind, extra)
+            handler.send(200, data, kind, extra)
+            self.requests.put((path, arrived, time.monotonic()))
+            return None
         return handler.send(404, b"not found")
 
     def drain(self):
-        while not self.beacons.empty():
-            self.beacons.get_nowait()
+        for found in (self.beacons, self.requests):
+            while not found.empty():
+                found.get_nowait()
+
+    def requests_so_far(self):
+        """[(path, arrival time, answer written)] of the pages and files
+        served since the last drain, in the order their answers were written."""
+        found = []
+        while not self.requests.empty():
+            found.append(self.requests.get_nowait())
+        return found
 
     def wait_beacon(self, name, timeout):
         """Returns (arrival time, value) of the next beacon called `name`."""

@@ -1,6 +1,7 @@
 // First screen of a point-of-sale web application: category list, product
 // tiles rendered from the catalogue, the open ticket and a keypad. Reports its
-// load event (and the first frame after it) to the serving bench by beacon.
+// DOMContentLoaded and load events (with the engine's Navigation Timing) and
+// the first frame after load to the serving bench by beacon.
 (function () {
   "use strict";
   var catalogue = window.POS_CATALOGUE;
@@ -117,6 +118,20 @@
     send(name, { t: performance.now(), tiles: document.querySelectorAll(".tile").length });
   }
 
+  // The engine's own milestones of this load (Navigation Timing), in
+  // milliseconds since the time origin, which is wall-clock milliseconds:
+  // the bench puts them on its own clock next to its server's times.
+  function milestones() {
+    var entry = performance.getEntriesByType("navigation")[0];
+    var found = { timeOrigin: performance.timeOrigin };
+    if (!entry) return found;
+    ["fetchStart", "requestStart", "responseStart", "responseEnd", "domInteractive",
+      "domContentLoadedEventStart", "domContentLoadedEventEnd", "loadEventStart"].forEach(function (name) {
+      found[name] = entry[name];
+    });
+    return found;
+  }
+
   renderCategories(-1);
   renderTiles(-1, "");
   renderKeypad();
@@ -132,8 +147,12 @@
   });
   window.POS = { scan: scan, checkout: checkout, beacon: send };
 
+  document.addEventListener("DOMContentLoaded", function () {
+    send("dom-content-loaded", { t: performance.now() });
+  });
   window.addEventListener("load", function () {
-    beacon("load");
+    send("load", { t: performance.now(), tiles: document.querySelectorAll(".tile").length,
+      milestones: milestones() });
     requestAnimationFrame(function () { requestAnimationFrame(function () { beacon("frame"); }); });
   });
 })();
