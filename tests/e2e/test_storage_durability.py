@@ -8,8 +8,8 @@ import sys
 import tempfile
 import unittest
 
-from harness import App, PosServer
-from offline_sales import SALES, SalesLog, kill_everything, sales_path
+from harness import App, PosServer, wait_for
+from offline_sales import SALES, SalesLog, kill_everything, local_storage_on_disk, sales_path
 
 
 class OfflineSalesThroughAKill(unittest.TestCase):
@@ -24,12 +24,13 @@ class OfflineSalesThroughAKill(unittest.TestCase):
         self.addCleanup(app.cleanup)
         return app
 
-    def record_kill_and_count(self, store):
-        """Records sales until SALES were reported stored, kills everything at
-        once, starts again on the same folders and returns the sales reported
-        stored and those the store held then."""
+    def record_kill_and_count(self, store, before_kill=lambda: None):
+        """Records sales until SALES were reported stored and `before_kill()`
+        returned, kills everything at once, starts again on the same folders
+        and returns the sales reported stored and those the store held then."""
         recording = SalesLog(self.server)
         app = self.start(sales_path(store))
+        before_kill()
         recording.wait_stored(SALES)
         killed_at, killed = kill_everything(app.proc.pid)
         acknowledged = recording.acknowledged()
@@ -56,8 +57,17 @@ class OfflineSalesThroughAKill(unittest.TestCase):
         self.assertEqual(sorted(held), list(range(1, len(held) + 1)))
 
     def test_localstorage_loses_no_sale_but_the_newest(self):
-        acknowledged, held, lost = self.record_kill_and_count("localstorage")
+        on_disk = set()
+
+        def some_sales_on_disk():
+            # The engine writes local storage to disk on a timer of its own;
+            # once it has, those sales must come back whatever follows.
+            on_disk.update(wait_for(lambda: local_storage_on_disk(self.home), timeout=30))
+            self.assertTrue(on_disk, "no sale of local storage reached the disk")
+
+        acknowledged, held, lost = self.record_kill_and_count("localstorage", some_sales_on_disk)
         self.assertGreaterEqual(len(acknowledged), SALES)
+        self.assertLessEqual(on_disk, set(held), "sales on disk before the kill were lost")
         # Whatever the last write to disk took, it took every sale before it:
         # what is kept is the first sales, what is lost only the last.
         self.assertEqual(sorted(held), list(range(1, len(held) + 1)))

@@ -2,9 +2,11 @@
 and ending a program with every process it started at the same instant, as a
 power cut or the kernel's out-of-memory killer would. The durability test and
 the storage bench share them."""
+import glob
 import json
 import os
 import signal
+import sqlite3
 import threading
 import time
 
@@ -77,6 +79,26 @@ class SalesLog:
         """The sales reported stored so far, by number, with when."""
         with self._changed:
             return dict(self.stored)
+
+
+def local_storage_on_disk(home):
+    """The sale numbers the engine's local storage files under `home` hold
+    now: what it has written to disk, read beside the running program."""
+    held = set()
+    # One database per origin: <data>/localstorage/<origin>.localstorage as
+    # the web context lays them out, or the engine's own storage/.../
+    # localstorage.sqlite3 when it is given no local storage folder.
+    paths = [path for pattern in ("*.localstorage", "localstorage.sqlite3")
+             for path in glob.glob(os.path.join(home, "data", "**", pattern), recursive=True)]
+    for path in paths:
+        try:
+            with sqlite3.connect("file:%s?mode=ro" % path, uri=True, timeout=5) as db:
+                for (key,) in db.execute("SELECT key FROM ItemTable"):
+                    if key.startswith("sale:"):
+                        held.add(int(key[len("sale:"):]))
+        except sqlite3.OperationalError:
+            continue  # made but not yet given its table
+    return held
 
 
 def kill_everything(pid, timeout=10):
