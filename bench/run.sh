@@ -9,7 +9,10 @@
 # a kitchen ticket by print_html and a receipt and a ticket on two printers at
 # once, and the counter's scale and scanner on stand-ins: a weight read
 # against the scale's own reply time, a scan to its event, and scan bursts
-# up to the pseudo-terminal's own speed. Not part of the tests; on a quiet
+# up to the pseudo-terminal's own speed, offline sales in IndexedDB and
+# localStorage through a kill of the whole program (and of Chromium), and
+# what a fleet build's settings file costs at start against the same
+# settings compiled in. Not part of the tests; on a quiet
 # 2-core machine it takes about half an hour, and the side-by-side shift
 # (six shifts in a row) about 45 minutes more.
 #   KAVRU_BENCH_BUILD_DIR (build-bench), KAVRU_BENCH_PORT (18805),
@@ -18,7 +21,9 @@
 #   KAVRU_BENCH_RECEIPT_RUNS (5): prints per way of printing a receipt,
 #   KAVRU_BENCH_SCAN_ROUNDS (3): scanner bursts per command and mode,
 #   KAVRU_BENCH_SOAK_SCANS (20000): scans of the shift soak,
-#   KAVRU_BENCH_SIDE_BY_SIDE (1): 0 leaves out the side-by-side shift.
+#   KAVRU_BENCH_SIDE_BY_SIDE (1): 0 leaves out the side-by-side shift,
+#   KAVRU_BENCH_STORAGE_ROUNDS (5): kills per program, store and sales count,
+#   KAVRU_BENCH_FLEET_RUNS (30): start-ups per build of the fleet settings bench.
 set -eu
 cd "$(dirname "$0")/.."
 SUDO=""
@@ -31,6 +36,8 @@ SOAK_SCANS="${KAVRU_BENCH_SOAK_SCANS:-20000}"
 SIDE_BY_SIDE="${KAVRU_BENCH_SIDE_BY_SIDE:-1}"
 CUSTOMER_RUNS="${KAVRU_BENCH_CUSTOMER_RUNS:-5}"
 RECEIPT_RUNS="${KAVRU_BENCH_RECEIPT_RUNS:-5}"
+STORAGE_ROUNDS="${KAVRU_BENCH_STORAGE_ROUNDS:-5}"
+FLEET_RUNS="${KAVRU_BENCH_FLEET_RUNS:-30}"
 RESULTS="bench/results"
 
 scripts/deps.sh
@@ -99,6 +106,34 @@ echo "bench: the counter's devices" >&2
 # The receipt test program again, with a shop settings file naming its
 # pseudo-terminal stand-ins.
 in_display python3 bench/drivers/devices.py --build-dir "$BUILD" --output "$RESULTS/devices.json"
+
+echo "bench: offline sales through a kill ($STORAGE_ROUNDS rounds per program and store)" >&2
+# The end-to-end program again, on the durability test's page.
+in_display python3 bench/drivers/storage.py --build-dir "$BUILD" --rounds "$STORAGE_ROUNDS" \
+  --sales 160 800 --output "$RESULTS/storage.json"
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "bench: the fleet settings file at start ($FLEET_RUNS runs per build)" >&2
+  # Two more builds of the same tree: a fleet build, and one with the same
+  # settings compiled in; only their bench program.
+  TILL_SETTINGS="bench/programs/till_settings.conf"
+  cmake -S . -B "$BUILD-fleet" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRU_BUILD_BENCH=ON \
+    -DKAVRU_BUILD_TESTS=OFF -DKAVRU_BENCH_PORT="$PORT" -DKAVRU_FLEET=ON >/dev/null
+  cmake --build "$BUILD-fleet" -j"$(nproc)" --target kavru-pos-bench
+  cmake -S . -B "$BUILD-compiled" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRU_BUILD_BENCH=ON \
+    -DKAVRU_BUILD_TESTS=OFF -DKAVRU_BENCH_PORT="$PORT" -DKAVRU_SHOP_SETTINGS="$TILL_SETTINGS" \
+    >/dev/null
+  cmake --build "$BUILD-compiled" -j"$(nproc)" --target kavru-pos-bench
+  in_display python3 bench/drivers/fleet_settings.py --fleet-build "$BUILD-fleet" \
+    --compiled-build "$BUILD-compiled" --settings "$TILL_SETTINGS" --port "$PORT" \
+    --runs "$FLEET_RUNS" --output "$RESULTS/fleet-settings.json"
+  "$BUILD/bench/bench-core" --benchmark_filter=TillSettings --benchmark_repetitions=9 \
+    --benchmark_report_aggregates_only=true --benchmark_out="$RESULTS/till-settings.json" \
+    --benchmark_out_format=json >/dev/null
+else
+  # A fleet build trusts only a settings file root owns.
+  echo "bench: the fleet settings file needs root: skipped" >&2
+fi
 
 echo "bench: scanner bursts ($SCAN_ROUNDS per command and mode)" >&2
 in_display python3 bench/drivers/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds "$SCAN_ROUNDS" \

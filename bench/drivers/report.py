@@ -696,6 +696,115 @@ def devices_section(data):
     return out
 
 
+STORE_NAMES = {"indexeddb": "IndexedDB, reported once the transaction completed",
+               "localstorage": "localStorage, reported once setItem returned"}
+
+
+def storage_section(data):
+    """storage.json: sales recorded offline, the program and every process it
+    started SIGKILLed at once, what the store held at the next start."""
+    out = ["## 10. Offline sales through a kill", "",
+           "The page `tests/e2e/pages/storage/sales.html` records sales one after the other "
+           "(a sale of four lines, %d ms between one stored and the next begun) and reports each "
+           "to the server once its store says it has it; when %s were reported, the program and "
+           "every process it started are SIGKILLed at once (the process group, then each "
+           "process of the tree: a power cut or the out-of-memory killer), it is started again "
+           "on the same data folder and the page lists what the store holds "
+           "(`bench/drivers/storage.py`; kavru-pos is the end-to-end program, whose address "
+           "can be the loopback page; Chromium is `chromium --app=... --user-data-dir=...` "
+           "with the start-up bench's flags). %d rounds per program and store, alternated; "
+           "run on %s pinned to cores %s (`taskset`), load average %s before and %s after. "
+           "Ages are from the sale's report reaching the server to the kill." % (
+               data["pace_ms"], " or ".join(str(n) for n in data["sales"]), data["rounds"],
+               data["date"],
+               cores(data["cpus"]), data["load_before"], data["load_after"]), ""]
+    rows = []
+    for program in data["programs"]:
+        for store, every_run in data["raw"].get(program, {}).items():
+            for sales in data["sales"]:
+                runs = [r for r in every_run if r["sales"] == sales]
+                if runs:
+                    rows.append(storage_row(program, store, sales, runs))
+    out.append(table(["Program", "Store", "Sales before the kill", "Rounds",
+                      "Sales lost per round, median (min–max)", "Lost of all reported",
+                      "Oldest sale lost (ms before the kill)",
+                      "Newest sale kept (ms before the kill)"], rows))
+    out += [""] + ["Note: %s." % note for note in data.get("notes", [])]
+    for failure in data.get("failures", []):
+        out.append("A round that failed: %s." % failure)
+    return out
+
+
+def storage_row(program, store, sales, runs):
+    lost = [r["lost"] for r in runs]
+    oldest = [r["oldest_lost_ms"] for r in runs if r["oldest_lost_ms"] is not None]
+    newest = [r["newest_kept_ms"] for r in runs if r["newest_kept_ms"] is not None]
+    return [program, STORE_NAMES.get(store, store), sales, len(runs),
+            "%d (%d–%d)" % (statistics.median(lost), min(lost), max(lost)),
+            "%d of %d" % (sum(lost), sum(r["reported"] for r in runs)),
+            "%.0f" % max(oldest) if oldest else "none lost",
+            "%.0f" % min(newest) if newest else "none kept"]
+
+
+def cores(cpus):
+    """A list of core numbers as a range when it is one."""
+    if cpus and cpus == list(range(cpus[0], cpus[-1] + 1)):
+        return "%d-%d" % (cpus[0], cpus[-1])
+    return ",".join(str(c) for c in cpus)
+
+
+FLEET_FIGURES = [("load_s", "Exec to load beacon (ms)"),
+                 ("frame_s", "Exec to first frame after load (ms)"),
+                 ("cpu_to_load_s", "CPU time to load (ms)")]
+
+
+def ms_spread(figure):
+    return "%.1f (%.1f–%.1f; %.1f–%.1f)" % tuple(1000 * figure[k] for k in (
+        "median", "p10", "p90", "min", "max"))
+
+
+def fleet_settings_section(data, micro):
+    """fleet-settings.json: a fleet build reading its settings file against
+    the same settings compiled in; till-settings.json: the read and parse
+    alone, in process (Google Benchmark)."""
+    out = ["## 11. The fleet build's settings file at start", "",
+           "The bench program of a fleet build (`-DKAVRU_FLEET=ON`) reading "
+           "`%s` from a root-owned folder (`KAVRU_BENCH_TILL_SETTINGS`, in place of "
+           "/etc/kavru-pos/shop.conf), against that of a build with the same file compiled in "
+           "(`-DKAVRU_SHOP_SETTINGS`), one source tree, both loading the start-up bench's page "
+           "(`bench/drivers/fleet_settings.py`, timed as section 1 by `startup.run_once`). "
+           "%d counted rounds, each one run of both in alternating order, after one uncounted "
+           "round; fresh data folders each run. Run on %s pinned to cores %s (`taskset`), "
+           "load average %s before and %s after. Median (10th–90th percentile; min–max), ms; "
+           "the difference is fleet less compiled in, round by round, its median with a 95%% "
+           "interval from resampling the rounds." % (
+               data["settings"], data["runs"], data["date"], cores(data["cpus"]),
+               data["load_before"], data["load_after"]), ""]
+    rows = []
+    for figure, title in FLEET_FIGURES:
+        if figure not in data["summary"]:
+            continue
+        by = data["summary"][figure]
+        diff = data["fleet_minus_compiled"][figure]
+        rows.append([title, ms_spread(by[data["commands"][0]]),
+                     ms_spread(by[data["commands"][1]]),
+                     "%+.1f [%+.1f, %+.1f]" % tuple(1000 * diff[k] for k in (
+                         "median", "ci95_low", "ci95_high"))])
+    out.append(table(["Figure"] + data["commands"] + ["Difference, median [95% interval]"],
+                     rows))
+    if micro:
+        out += ["", "In process, the work the fleet build's start does more (Google Benchmark, "
+                "%s repetitions, median real time; `bench-core --benchmark_filter=TillSettings`):"
+                % micro.get("context", {}).get("repetitions", "several"), ""]
+        rows = []
+        for entry in micro["benchmarks"]:
+            if entry.get("aggregate_name") == "median":
+                scale = {"ns": 1e-3, "us": 1, "ms": 1e3}[entry["time_unit"]]
+                rows.append([entry["run_name"], "%.1f" % (entry["real_time"] * scale)])
+        out.append(table(["Benchmark", "Median (µs)"], rows))
+    return out
+
+
 def record(folder, moment):
     """run.json: the machine, and its load average when the run begins and ends
     (a busy machine makes absolute times noisy; the ratios are side by side)."""
@@ -741,6 +850,9 @@ def main():
     customer_display = load(args.results, "customer-display.json")
     receipt = load(args.results, "receipt.json")
     devices = load(args.results, "devices.json")
+    storage = load(args.results, "storage.json")
+    fleet_settings = load(args.results, "fleet-settings.json")
+    till_settings = load(args.results, "till-settings.json")
     soak_repeats = (("The first run", load(args.results, "soak-engine-first.json")),
                     ("The bridge's share, again", load(args.results, "soak-engine-bridge.json")))
     for data, section in ((startup, startup_section), (bridge, bridge_section),
@@ -749,7 +861,10 @@ def main():
                           (soak, soak_section),
                           (soak_engine, lambda data: soak_engine_section(data, soak_repeats)),
                           (customer_display, customer_display_section),
-                          (receipt, receipt_section), (devices, devices_section)):
+                          (receipt, receipt_section), (devices, devices_section),
+                          (storage, storage_section),
+                          (fleet_settings,
+                           lambda data: fleet_settings_section(data, till_settings))):
         if data is not None:
             out += section(data) + [""]
     if args.notes and os.path.exists(args.notes):

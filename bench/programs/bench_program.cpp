@@ -8,6 +8,10 @@
 //              page then sends bridge traffic with every scan)
 //   left-out   the web view gets no bridge at all: no page scripts, no
 //              transports
+//
+// KAVRU_BENCH_TILL_SETTINGS, in a fleet build (-DKAVRU_FLEET=ON), is the till
+// settings file it reads at start instead of /etc/kavru-pos/shop.conf, so
+// that the start-up bench times the read without writing to /etc.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -43,6 +47,9 @@ void grant_event_commands(kavru::CapabilityTable& table) {
 int main() {
   kavru::TestOptions options;
   options.pos_url = std::string(kOrigin) + "/";
+  if (const char* till_settings = std::getenv("KAVRU_BENCH_TILL_SETTINGS")) {
+    options.till_settings_path = till_settings;
+  }
   const char* bridge = std::getenv("KAVRU_BENCH_BRIDGE");
   const std::string_view choice = bridge ? bridge : "";
   if (choice == "traffic") {
