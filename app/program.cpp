@@ -11,6 +11,7 @@
 #include "local_content/asset_table.h"
 #include "page_scripts/page_scripts.h"
 #include "shell/app_context.h"
+#include "shell/program_restart.h"
 #include "shell/shell.h"
 #include "shop/settings_file.h"
 
@@ -41,10 +42,14 @@ int run_program(TestOptions options) {
   }
   auto assembled = assemble_context_on_thread(compiled_asset_table(), options, till);
   if (!assembled) fatal(assembled.error().message);
+  if (assembled->config->fleet == FleetMode::on) {
+    assembled->handover = take_restart_handover(assembled->config->pos_url);
+  }
   auto context = std::make_shared<const AppContext>(std::move(assembled).value());
 
   auto ran = run_shell({context, std::move(invoke_key), std::move(transport_script),
-                        std::move(options.observer), std::move(options.platform), options.bridge});
+                        std::move(options.observer), std::move(options.platform), options.bridge,
+                        options.update_pauses, std::move(options.engine_stand_ins)});
   if (!ran) fatal("error while running Kavru POS: " + ran.error().message);
   return *ran;
 }

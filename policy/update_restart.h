@@ -14,6 +14,15 @@
 
 namespace kavru {
 
+// How long the till waits: a minute of quiet after the page said no sale is
+// open, five in the quiet window for a page that never says, and half a
+// minute in which no further file of the program or the engine changed.
+struct UpdatePauses {
+  std::chrono::seconds after_sale{60};
+  std::chrono::seconds in_window{300};
+  std::chrono::seconds settled{30};
+};
+
 struct UpdateState {
   bool replaced = false;                // the program or its engine was replaced
   std::chrono::seconds since_replaced{0};  // since the last file was replaced
@@ -21,14 +30,8 @@ struct UpdateState {
   std::chrono::seconds since_input{0};  // since the last key or pointer input
   int minute_of_day = 0;                // now, local time
   std::optional<QuietWindow> quiet_window;
+  UpdatePauses pauses;
 };
-
-// A minute of quiet after the page said no sale is open; five in the quiet
-// window for a page that never says.
-inline constexpr std::chrono::seconds kQuietAfterSale{60};
-inline constexpr std::chrono::seconds kQuietInWindow{300};
-// How long no further file of the program or the engine must change.
-inline constexpr std::chrono::seconds kUpdateSettled{30};
 
 enum class UpdateRestart { not_now, now };
 

@@ -11,6 +11,7 @@
 #include "config/capability_table.h"
 #include "config/window_icon.h"
 #include "local_content/asset_table.h"
+#include "shell/program_restart.h"
 #include "shell/test_options.h"
 
 namespace kavru {
@@ -44,6 +45,9 @@ struct AppContext {
   // Why the program must not start (a till settings file it cannot trust or
   // read); said on stderr and in the journal, once the journal is open.
   std::optional<std::string> start_refusal;
+  // A fleet build started by its own restart into an update: the version it
+  // replaced and the page to come back on.
+  std::optional<RestartHandover> handover;
 };
 
 // Assembles the context, with a test program's POS address, configuration

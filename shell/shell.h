@@ -1,7 +1,9 @@
 #pragma once
 // The seam between the portable start-up and the platform shell.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bridge/test_observer.h"
 #include "common/result.h"
@@ -19,6 +21,9 @@ struct ShellStart {
   TestObserver test_observer;
   std::shared_ptr<const PlatformTestHooks> platform_test_hooks;
   BridgeInstall bridge = BridgeInstall::installed;
+  // A test program's pauses and engine stand-ins for an update restart.
+  std::optional<UpdatePauses> update_pauses;
+  std::vector<std::string> engine_stand_ins;
 };
 
 // Builds the desktop shell and runs its event loop on the calling (main)

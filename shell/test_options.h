@@ -6,10 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bridge/test_observer.h"
 #include "config/app_config.h"
 #include "config/capability_table.h"
+#include "policy/update_restart.h"
 
 namespace kavru {
 
@@ -29,6 +31,10 @@ struct TestOptions {
   // fleet build reads its till's settings instead of /etc/kavru-pos/.
   std::optional<FleetMode> fleet;
   std::string till_settings_path;
+  // A fleet build's pauses before an update restart, shorter, and files that
+  // count as the engine's, so that a test can replace one of its own.
+  std::optional<UpdatePauses> update_pauses;
+  std::vector<std::string> engine_stand_ins;
   // Changes options of the assembled configuration.
   std::function<void(AppConfig&)> adjust_config;
   // Grants commands that the program's own table leaves out.

@@ -8,6 +8,7 @@
 
 #include "common/callback_boundary.h"
 #include "common/fatal.h"
+#include "common/journal.h"
 #include "shell/app_menu.h"
 #include "shell/gtk/display_loss.h"
 #include "shell/gtk/glib/gobject_ptr.h"
@@ -15,6 +16,9 @@
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/performance_tuning.h"
 #include "shell/gtk/single_instance.h"
+#include "shell/gtk/update_restarter.h"
+#include "shell/program_restart.h"
+#include "shop/shop_settings.h"
 #include "shell/shell.h"
 
 namespace kavru {
@@ -48,6 +52,28 @@ gboolean on_termination_signal(gpointer application) {
 
 bool on_main_thread() { return getpid() == gettid(); }
 
+// A fleet till restarts into an update once it is safe: the loop ends as at
+// Quit, so that the website data reaches the disk, and the process is then
+// replaced by the new version.
+void start_update_watch(gtk::ShellState& shell) {
+  const AppConfig& config = *shell.start.context->config;
+  std::optional<QuietWindow> quiet_window;
+  if (auto shop = shop::parse_shop_settings(config.shop_settings)) quiet_window = shop->quiet_window;
+  UpdateWatch watch = UpdateWatch::of_this_process();
+  for (const std::string& path : shell.start.engine_stand_ins) watch.add_engine_file(path);
+  shell.updates = gtk::UpdateRestarter::start(
+      {config.identity.version, config.pos_url, quiet_window,
+       shell.start.update_pauses.value_or(UpdatePauses{}), shell.start.test_observer,
+       [&shell]() -> std::optional<bool> {
+         return shell.bridge ? shell.bridge->sale_open() : std::nullopt;
+       },
+       [&shell](ProgramRestart restart) {
+         shell.restart = std::move(restart);
+         g_application_quit(G_APPLICATION(shell.application));
+       }},
+      std::move(watch));
+}
+
 }  // namespace
 
 Result<int> run_shell(ShellStart start) {
@@ -69,7 +95,9 @@ Result<int> run_shell(ShellStart start) {
       gtk::InstanceRole::secondary)
     return 0;
   g_set_application_name(context.package.name.c_str());
-  auto journal = gtk::JournalWriter::start(*context.config, context.start_refusal);
+  auto journal = gtk::JournalWriter::start(
+      *context.config, context.start_refusal,
+      context.handover ? std::optional(context.handover->from_version) : std::nullopt);
   if (context.start_refusal) return Error{*context.start_refusal};
   g_signal_connect(shell.application, "activate", G_CALLBACK(on_activate), &shell);
   // Registering the application started it up, which opened the display:
@@ -86,6 +114,8 @@ Result<int> run_shell(ShellStart start) {
   // The program supplies no menu of its own, so the standard one is used; it
   // is installed into each window's menu bar when the window is made.
   shell.menu = default_menu(context.package);
+  if (context.config->fleet == FleetMode::on) start_update_watch(shell);
+  if (context.handover) shell.resume_address = context.handover->resume_address;
 
   std::vector<guint> signal_sources;
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
@@ -106,7 +136,15 @@ Result<int> run_shell(ShellStart start) {
   shell.application = nullptr;
   application.reset();
   display_loss.reset();
+  shell.updates.reset();
   if (journal) journal->ended(status);
+  if (shell.restart) {
+    // Only returns when the new version did not start; the run has ended all
+    // the same, and the supervisor starts the till again.
+    Error failed = exec_program_restart(*shell.restart);
+    journal::write(journal::update_restart_failed(failed.message));
+    return 1;
+  }
   return status;
 }
 

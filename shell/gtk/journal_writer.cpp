@@ -55,7 +55,8 @@ std::string marker_path(const std::string& identifier) {
 }  // namespace
 
 std::unique_ptr<JournalWriter> JournalWriter::start(const AppConfig& config,
-                                                    const std::optional<std::string>& refusal) {
+                                                    const std::optional<std::string>& refusal,
+                                                    const std::optional<std::string>& updated_from) {
   if (!keeps_journal(config) && !refusal) return nullptr;
   // Every entry names the till, so that a chain's journal server tells its
   // tills apart.
@@ -82,7 +83,11 @@ std::unique_ptr<JournalWriter> JournalWriter::start(const AppConfig& config,
     g_free(digest);
     settings.push_back({"KAVRU_SETTINGS_SOURCE", config.shop_settings_source});
   }
+  if (updated_from) settings.push_back({"KAVRU_UPDATED_FROM", *updated_from});
   journal::write(journal::started(config.identity.version, settings));
+  if (updated_from) {
+    journal::write(journal::started_after_update(*updated_from, config.identity.version));
+  }
   std::string marker = marker_path(config.identity.identifier);
   if (g_file_test(marker.c_str(), G_FILE_TEST_EXISTS)) {
     journal::write(journal::started_after_abnormal_end());

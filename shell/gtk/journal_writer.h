@@ -19,9 +19,12 @@ class JournalWriter {
   // did not end normally, an entry that says so); nullptr when `config`'s
   // build keeps no journal. With `refusal`, the program is not starting:
   // only an entry that says why is written. Every entry of a till named in
-  // the shop settings carries KAVRU_TILL. Called by the first instance only.
+  // the shop settings carries KAVRU_TILL. A start that an update restart
+  // made names the version it replaced, `updated_from`. Called by the first
+  // instance only.
   static std::unique_ptr<JournalWriter> start(const AppConfig& config,
-                                              const std::optional<std::string>& refusal = {});
+                                              const std::optional<std::string>& refusal = {},
+                                              const std::optional<std::string>& updated_from = {});
   ~JournalWriter();
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;

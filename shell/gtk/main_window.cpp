@@ -95,8 +95,13 @@ Result<void> MainWindow::build() {
   gtk_container_add(GTK_CONTAINER(window_), box);
 
   attach_features(start);
+  // After an update replaced the engine, a page that may need a web process
+  // of its own restarts the till instead.
+  if (shell_.updates) shell_.updates->watch_view(web_view_);
 
-  webkit_web_view_load_uri(web_view_, start.c_str());
+  // A till that restarted into an update comes back on the page it was on.
+  const std::string resumed = std::exchange(shell_.resume_address, std::string());
+  webkit_web_view_load_uri(web_view_, resumed.empty() ? start.c_str() : resumed.c_str());
 
   gtk_widget_show_all(box);
   int menu_bar_height = 0;

@@ -55,6 +55,11 @@ void MainWindow::on_web_process_terminated(WebKitWebProcessTerminationReason rea
                                             : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                                                 ? "exceeded its memory limit"
                                                 : "ended by the program"));
+  // A new web process would come from an engine an update has replaced.
+  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && shell_.updates &&
+      shell_.updates->restart_for_ended_web_process()) {
+    return;
+  }
   if (!crash_guard_) return;
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return crash_guard_->on_process_ended();
   crash_guard_->on_process_ended_on_request();

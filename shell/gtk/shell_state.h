@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "shell/gtk/devices/serial_devices.h"
 #include "shell/gtk/gtk_window_host.h"
 #include "shell/gtk/printing/receipt_spooler.h"
+#include "shell/gtk/update_restarter.h"
 #include "shell/gtk/view_document.h"
 #include "shell/shell.h"
 #include "shell/window_registry.h"
@@ -34,6 +36,13 @@ struct ShellState {
   }};
   // Made before any window, which raises its events through it to the end.
   std::unique_ptr<ShellBridge> bridge;
+  // A fleet till's watch for an update replacing it, and the restart into
+  // it that the loop's end carries out.
+  std::unique_ptr<UpdateRestarter> updates;
+  std::optional<ProgramRestart> restart;
+  // The page the restart before this start left, which the first main
+  // window loads instead of its start address.
+  std::string resume_address;
   std::unique_ptr<MainWindow> main_window;
 };
 

@@ -46,7 +46,7 @@ TEST(UpdateRestart, NeverInTheMiddleOfASale) {
   for (const auto& c : cases) {
     UpdateState state;
     state.replaced = c.replaced;
-    state.since_replaced = kUpdateSettled;
+    state.since_replaced = UpdatePauses{}.settled;
     state.sale_open = c.sale_open;
     state.since_input = c.since_input;
     state.minute_of_day = c.minute;
@@ -65,8 +65,8 @@ TEST(UpdateRestart, WaitsForTheUpdateToSettle) {
   state.sale_open = false;
   state.since_input = seconds(3600);
   for (auto [since, expected] : {std::pair{seconds(0), UpdateRestart::not_now},
-                                 std::pair{kUpdateSettled - seconds(1), UpdateRestart::not_now},
-                                 std::pair{kUpdateSettled, UpdateRestart::now}}) {
+                                 std::pair{UpdatePauses{}.settled - seconds(1), UpdateRestart::not_now},
+                                 std::pair{UpdatePauses{}.settled, UpdateRestart::now}}) {
     state.since_replaced = since;
     EXPECT_EQ(update_restart(state), expected) << since.count();
   }
