@@ -62,9 +62,7 @@ std::unique_ptr<JournalWriter> JournalWriter::start(const AppConfig& config,
   // tills apart.
   std::string till;
   if (auto shop = shop::parse_shop_settings(config.shop_settings)) till = shop->till;
-  auto recent = std::make_shared<RecentErrors>();
-  journal::set_sink([till, recent](const journal::Entry& entry) {
-    recent->add(entry, g_get_real_time() / 1000);
+  journal::set_sink([till](const journal::Entry& entry) {
     if (till.empty()) return send(entry);
     journal::Entry named = entry;
     named.fields.push_back({"KAVRU_TILL", till});
@@ -72,7 +70,7 @@ std::unique_ptr<JournalWriter> JournalWriter::start(const AppConfig& config,
   });
   if (refusal) {
     journal::write(journal::start_refused(*refusal));
-    return std::unique_ptr<JournalWriter>(new JournalWriter("", std::move(recent)));
+    return std::unique_ptr<JournalWriter>(new JournalWriter(""));
   }
   std::vector<journal::Setting> settings = journal_settings(config);
   if (!config.shop_settings.empty()) {
@@ -100,11 +98,10 @@ std::unique_ptr<JournalWriter> JournalWriter::start(const AppConfig& config,
     // Nothing to say if it cannot be made: the next start just cannot tell.
     g_file_set_contents(marker.c_str(), "", 0, nullptr);
   }
-  return std::unique_ptr<JournalWriter>(new JournalWriter(std::move(marker), std::move(recent)));
+  return std::unique_ptr<JournalWriter>(new JournalWriter(std::move(marker)));
 }
 
-JournalWriter::JournalWriter(std::string run_marker, std::shared_ptr<RecentErrors> recent_errors)
-    : run_marker_(std::move(run_marker)), recent_errors_(std::move(recent_errors)) {}
+JournalWriter::JournalWriter(std::string run_marker) : run_marker_(std::move(run_marker)) {}
 
 JournalWriter::~JournalWriter() { journal::set_sink(nullptr); }
 
