@@ -7,8 +7,10 @@
 #include "bridge/groups/till_group.h"
 #include "bridge/groups/window_groups.h"
 #include "common/constant_time.h"
+#include "config/diagnostics_setting.h"
 #include "bridge/frame_print.h"
 #include "bridge/groups/device_groups.h"
+#include "bridge/groups/diagnostics_group.h"
 #include "bridge/groups/printer_group.h"
 #include "bridge/groups/receipt_group.h"
 #include "page_scripts/bridge_names.h"
@@ -144,6 +146,12 @@ Result<void> ShellBridge::register_command_groups() {
   if (has_till_group(*settings_.config)) {
     auto added = groups_.add(
         make_till_group(settings->till, settings_.config->identity.version, sale_));
+    if (!added) return added;
+  }
+  // A shop's build has the staff diagnostics page, and its one command.
+  if (diagnostics_of(*settings_.config) == Diagnostics::present) {
+    auto added = groups_.add(make_diagnostics_group(
+        {settings_.config, *settings, printers_, devices_, settings_.recent_errors, host_}));
     if (!added) return added;
   }
   return groups_.initialise_all(settings_.config->command_group_settings);

@@ -19,6 +19,7 @@
 #include "bridge/groups/channel_group.h"
 #include "bridge/groups/command_groups.h"
 #include "bridge/groups/event_group.h"
+#include "bridge/groups/recent_errors.h"
 #include "bridge/groups/shop_devices.h"
 #include "bridge/groups/till_group.h"
 #include "bridge/resend_guard.h"
@@ -42,6 +43,9 @@ struct BridgeSettings {
   std::shared_ptr<const AppConfig> config;
   CapabilityTable capabilities;
   TestObserver observer;
+  // This run's last failures, as the journal got them, for the diagnostics
+  // page; none in a build that keeps no journal.
+  std::shared_ptr<const RecentErrors> recent_errors;
 };
 
 class ShellBridge {

@@ -24,6 +24,12 @@ class WindowHost {
   // its first page commits); nothing happens once the view is gone.
   virtual void run_script(std::string_view label, std::string script) = 0;
 
+  // The address of the document the web view `label` shows (the committed
+  // one, as the page changed it within its origin); empty when there is
+  // none. A command that only one page may call asks it: a request's
+  // Origin names the origin alone.
+  virtual std::string document_address(std::string_view label) const = 0;
+
   // The calls below are made only while `has_webview(label)` holds.
   virtual void set_zoom(std::string_view label, double level) = 0;
   // Moves the window with the pointer, as a press on its title bar would.

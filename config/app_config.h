@@ -1,5 +1,6 @@
 #pragma once
 // The compiled-in application configuration: one read-only record.
+#include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -86,6 +87,11 @@ struct AppConfig {
   // Where the shop settings in force came from: "compiled in", or the
   // till's own file.
   std::string shop_settings_source = "compiled in";
+  // How long the staff diagnostics page (config/diagnostics_setting.h)
+  // stays before the till goes back to the POS page by itself: a minute, to
+  // read it, and a till left on it is back at work soon. Only a test
+  // program's options shorten it.
+  std::chrono::milliseconds diagnostics_stay{60'000};
 };
 
 // The configuration of this program with its POS web application at

@@ -13,6 +13,7 @@ struct HashSource {
   enum class Kind { script, style };
   Kind kind = Kind::script;
   std::string source;  // e.g. 'sha256-...'
+  std::string asset;   // the key of the script it admits; empty for one of no asset
 };
 
 // Keys are paths under the local pages folder with a leading "/", compared as
@@ -29,6 +30,11 @@ const AssetTable& compiled_asset_table();
 // The decoded bytes of the entry under `key`; nullopt when there is none or
 // when its stored bytes are not one complete Brotli stream.
 std::optional<std::string> read_asset(const AssetTable& table, std::string_view key);
+
+// `table` without the entries under `keys`, and the hash sources that
+// admit them: a build leaves out the pages it has no use for, which are
+// then answered as any unknown path is, and no policy names their scripts.
+AssetTable without_assets(const AssetTable& table, const std::vector<std::string_view>& keys);
 
 // The global hash list followed by the page hash list of `key`, if any.
 std::vector<HashSource> page_hash_sources(const AssetTable& table, std::string_view key);

@@ -16,10 +16,14 @@ bool is_other_character(std::uint32_t value) {
          (value > unicode + 0x7f && value <= unicode + 0x10ffff);
 }
 
-// The lower-case Latin letter `key` stands for, or 0. Only a letter of
-// another script stands for its key's Latin letter: a punctuation key of a
-// Latin layout (Dvorak's apostrophe where QWERTY has Q) is that key.
-std::uint32_t letter(Key key) {
+bool is_chord_key(Key key) { return chord_letter(key) == keys::q || is_modifier_key(key.value); }
+
+}  // namespace
+
+// Only a letter of another script stands for its key's Latin letter: a
+// punctuation key of a Latin layout (Dvorak's apostrophe where QWERTY has Q)
+// is that key.
+std::uint32_t chord_letter(Key key) {
   std::uint32_t value = key.value;
   if (!is_latin_letter(value)) {
     if (!is_other_character(value) || !is_latin_letter(key.latin)) return 0;
@@ -28,18 +32,14 @@ std::uint32_t letter(Key key) {
   return value | 0x20;  // lower case
 }
 
-bool is_modifier(std::uint32_t value) {
+bool is_modifier_key(std::uint32_t value) {
   return value == keys::shift_left || value == keys::shift_right || value == keys::control_left ||
          value == keys::control_right || value == keys::alt_left || value == keys::alt_right;
 }
 
-bool is_chord_key(Key key) { return letter(key) == keys::q || is_modifier(key.value); }
-
-}  // namespace
-
 bool is_exit_chord(Key key) {
   constexpr unsigned all = Modifier::shift | Modifier::control | Modifier::alt;
-  return letter(key) == keys::q && (key.modifiers & all) == all;
+  return chord_letter(key) == keys::q && (key.modifiers & all) == all;
 }
 
 Route route(Key key) {
@@ -47,7 +47,7 @@ Route route(Key key) {
   const bool alt = (key.modifiers & Modifier::alt) != 0;
   if (key.value == keys::f11) return Route::swallowed;
   if (alt && key.value == keys::f4) return Route::swallowed;
-  const std::uint32_t typed = letter(key);
+  const std::uint32_t typed = chord_letter(key);
   if (control && (typed == keys::q || typed == keys::w || typed == keys::h || typed == keys::m))
     return Route::swallowed;
   return Route::to_page;

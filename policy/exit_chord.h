@@ -46,6 +46,13 @@ enum class Route { to_page, swallowed };
 // page's.
 Route route(Key key);
 
+// The lower-case Latin letter `key` stands for in a chord (a letter of
+// another script counts as its key's Latin letter, as Key says), or 0.
+std::uint32_t chord_letter(Key key);
+
+// Whether `value` is one of the chords' modifier keys (Shift, Ctrl, Alt).
+bool is_modifier_key(std::uint32_t value);
+
 // Whether `key` is the staff chord, Ctrl+Alt+Shift+Q.
 bool is_exit_chord(Key key);
 

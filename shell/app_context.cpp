@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "bridge/groups/device_groups.h"
+#include "bridge/groups/diagnostics_group.h"
 #include "bridge/groups/receipt_group.h"
 #include "bridge/groups/till_group.h"
+#include "config/diagnostics_setting.h"
 #include "config/window_icon.h"
 #include "program_version.h"
 #include "shop/shop_settings.h"
@@ -42,8 +44,16 @@ AppContext assemble_context(const AssetTable& assets, const TestOptions& options
   (void)add_receipt_grants(context.capabilities, *context.config);
   (void)add_device_grants(context.capabilities, *context.config);
   (void)add_till_grants(context.capabilities, *context.config);
+  (void)add_diagnostics_grants(context.capabilities, *context.config);
   if (options.add_grants) options.add_grants(context.capabilities);
   context.assets = &assets;
+  // A build that is not a shop's has no diagnostics page: its path is
+  // answered as any unknown one, with the offline page.
+  if (diagnostics_of(*context.config) == Diagnostics::absent) {
+    context.pages_of_this_build = std::make_shared<const AssetTable>(
+        without_assets(assets, {kDiagnosticsPagePath, kDiagnosticsScriptPath}));
+    context.assets = context.pages_of_this_build.get();
+  }
   return context;
 }
 

@@ -42,6 +42,9 @@ struct AppContext {
   std::span<const WindowIconImage> window_icons;  // every size, the default one first
   CapabilityTable capabilities;
   const AssetTable* assets = nullptr;
+  // The local pages a build without the diagnostics page serves (`assets`
+  // points here then): the compiled-in ones without it.
+  std::shared_ptr<const AssetTable> pages_of_this_build;
   // Why the program must not start (a till settings file it cannot trust or
   // read); said on stderr and in the journal, once the journal is open.
   std::optional<std::string> start_refusal;

@@ -34,17 +34,22 @@ void walk_label(std::string_view label, Emit emit) {
 
 }  // namespace
 
-std::vector<Submenu> default_menu(const PackageInfo& package) {
+std::vector<Submenu> default_menu(const PackageInfo& package, Diagnostics diagnostics) {
   const std::string name = literal(package.name);
+  std::vector<MenuEntry> application = {item("About " + name, "", MenuAction::about)};
+  // Staff look for what the till is where its name and version are; it has
+  // no shortcut, so no key of the page's is taken.
+  if (diagnostics == Diagnostics::present) {
+    application.push_back(item(std::string(kDiagnosticsItem), "", MenuAction::diagnostics));
+  }
   // The platform has no Services menu and no other applications to hide, so
   // those items are left out together with the separators that would only
   // frame them.
+  application.insert(application.end(),
+                     {separator(), item("Hide " + name, "<Control>h", MenuAction::hide_application),
+                      separator(), item("Quit " + name, "<Control>q", MenuAction::quit)});
   return {
-      {package.name,
-       "",
-       {item("About " + name, "", MenuAction::about), separator(),
-        item("Hide " + name, "<Control>h", MenuAction::hide_application), separator(),
-        item("Quit " + name, "<Control>q", MenuAction::quit)}},
+      {package.name, "", std::move(application)},
       {"File", "", {item("C&lose Window", "<Control>w", MenuAction::close_window)}},
       {"Edit",
        "",

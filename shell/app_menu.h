@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/diagnostics_setting.h"
 #include "shell/app_context.h"
 
 namespace kavru {
@@ -24,6 +25,7 @@ enum class MenuAction {
   toggle_full_screen,
   minimize,
   zoom,
+  diagnostics,
 };
 
 // A shortcut in the form the platform's accelerator parser reads
@@ -45,8 +47,13 @@ struct Submenu {
 inline constexpr std::string_view kWindowMenuIdentifier = "kavru.menu.window";
 inline constexpr std::string_view kHelpMenuIdentifier = "kavru.menu.help";
 
-// The menu installed when the program supplies none, named after `package`.
-std::vector<Submenu> default_menu(const PackageInfo& package);
+// The menu installed when the program supplies none, named after `package`;
+// a shop's build has the staff diagnostics page's item too, after About.
+std::vector<Submenu> default_menu(const PackageInfo& package,
+                                  Diagnostics diagnostics = Diagnostics::absent);
+
+// The diagnostics item's label: in Uzbek, as the page it opens.
+inline constexpr std::string_view kDiagnosticsItem = "&Diagnostika";
 
 // The label as a toolkit that marks mnemonics with "_" wants it: "&x" becomes
 // "_x", "&&" a plain "&", and a literal "_" is doubled.

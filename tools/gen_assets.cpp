@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   const std::string out_path = argv[1];
   const std::string folder = argv[2];
   std::vector<Entry> entries;
-  std::vector<std::string> script_sources;
+  std::vector<std::pair<std::string, std::string>> script_sources;  // hash source, key
   std::vector<std::string> pages;
   for (int i = 3; i < argc; ++i) {
     const std::string relative = argv[i];
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       std::cerr << "gen_assets: cannot compress " << relative << "\n";
       return 1;
     }
-    if (is_script(entry.key)) script_sources.push_back(sha256_source(data));
+    if (is_script(entry.key)) script_sources.push_back({sha256_source(data), entry.key});
     if (is_page(entry.key)) pages.push_back(entry.key);
     entries.push_back(std::move(entry));
   }
@@ -121,9 +121,9 @@ int main(int argc, char** argv) {
            << ", std::string_view(reinterpret_cast<const char*>(asset_" << i << "), sizeof asset_"
            << i << "));\n";
   }
-  for (const auto& hash : script_sources) {
-    source << "  table.global_hashes.push_back({HashSource::Kind::script, " << literal(hash)
-           << "});\n";
+  for (const auto& [hash, key] : script_sources) {
+    source << "  table.global_hashes.push_back({HashSource::Kind::script, " << literal(hash) << ", "
+           << literal(key) << "});\n";
   }
   for (const auto& page : pages) source << "  table.page_hashes[" << literal(page) << "];\n";
   source << "  return table;\n}\n\n}  // namespace\n\n"

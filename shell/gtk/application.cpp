@@ -8,6 +8,7 @@
 
 #include "common/callback_boundary.h"
 #include "common/fatal.h"
+#include "config/diagnostics_setting.h"
 #include "common/journal.h"
 #include "shell/app_menu.h"
 #include "shell/gtk/display_loss.h"
@@ -107,13 +108,14 @@ Result<int> run_shell(ShellStart start) {
 
   auto bridge =
       ShellBridge::create({shell.start.invoke_key, shell.start.transport_script, context.config,
-                           context.capabilities, shell.start.test_observer},
+                           context.capabilities, shell.start.test_observer,
+                           journal ? journal->recent_errors() : nullptr},
                           shell.host, shell.printers, &shell.devices);
   if (!bridge) return bridge.error();
   shell.bridge = std::move(*bridge);
   // The program supplies no menu of its own, so the standard one is used; it
   // is installed into each window's menu bar when the window is made.
-  shell.menu = default_menu(context.package);
+  shell.menu = default_menu(context.package, diagnostics_of(*context.config));
   if (context.config->fleet == FleetMode::on) start_update_watch(shell);
   if (context.handover) shell.resume_address = context.handover->resume_address;
 

@@ -35,6 +35,11 @@ bool GtkWindowHost::has_webview(std::string_view label) const {
   return find_view(label) != nullptr;
 }
 
+std::string GtkWindowHost::document_address(std::string_view label) const {
+  const ViewDocument* view = find_view(label);
+  return view ? view->document_uri() : std::string();
+}
+
 void GtkWindowHost::run_script(std::string_view label, std::string script) {
   if (ViewDocument* view = find_view(label)) view->evaluate_script(std::move(script));
 }

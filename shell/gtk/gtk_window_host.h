@@ -34,6 +34,7 @@ class GtkWindowHost final : public WindowHost {
   void remove_view(ViewDocument& view);
 
   bool has_webview(std::string_view label) const override;
+  std::string document_address(std::string_view label) const override;
   void run_script(std::string_view label, std::string script) override;
   void set_zoom(std::string_view label, double level) override;
   DragStart start_dragging(std::string_view label) override;

@@ -62,7 +62,9 @@ std::unique_ptr<JournalWriter> JournalWriter::start(const AppConfig& config,
   // tills apart.
   std::string till;
   if (auto shop = shop::parse_shop_settings(config.shop_settings)) till = shop->till;
-  journal::set_sink([till](const journal::Entry& entry) {
+  auto recent = std::make_shared<RecentErrors>();
+  journal::set_sink([till, recent](const journal::Entry& entry) {
+    recent->add(entry, g_get_real_time() / 1000);
     if (till.empty()) return send(entry);
     journal::Entry named = entry;
     named.fields.push_back({"KAVRU_TILL", till});
@@ -70,7 +72,7 @@ std::unique_ptr<JournalWriter> JournalWriter::start(const AppConfig& config,
   });
   if (refusal) {
     journal::write(journal::start_refused(*refusal));
-    return std::unique_ptr<JournalWriter>(new JournalWriter(""));
+    return std::unique_ptr<JournalWriter>(new JournalWriter("", std::move(recent)));
   }
   std::vector<journal::Setting> settings = journal_settings(config);
   if (!config.shop_settings.empty()) {
@@ -98,10 +100,11 @@ std::unique_ptr<JournalWriter> JournalWriter::start(const AppConfig& config,
     // Nothing to say if it cannot be made: the next start just cannot tell.
     g_file_set_contents(marker.c_str(), "", 0, nullptr);
   }
-  return std::unique_ptr<JournalWriter>(new JournalWriter(std::move(marker)));
+  return std::unique_ptr<JournalWriter>(new JournalWriter(std::move(marker), std::move(recent)));
 }
 
-JournalWriter::JournalWriter(std::string run_marker) : run_marker_(std::move(run_marker)) {}
+JournalWriter::JournalWriter(std::string run_marker, std::shared_ptr<RecentErrors> recent_errors)
+    : run_marker_(std::move(run_marker)), recent_errors_(std::move(recent_errors)) {}
 
 JournalWriter::~JournalWriter() { journal::set_sink(nullptr); }
 

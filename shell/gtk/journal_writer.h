@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "bridge/groups/recent_errors.h"
 #include "config/app_config.h"
 
 namespace kavru::gtk {
@@ -29,16 +30,21 @@ class JournalWriter {
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
 
+  // This run's last failures, as the sink got them: what the staff
+  // diagnostics page shows.
+  std::shared_ptr<const RecentErrors> recent_errors() const { return recent_errors_; }
+
   // The run ended with `status`: status 0 is a normal end, which the next
   // start does not report.
   void ended(int status);
 
  private:
-  explicit JournalWriter(std::string run_marker);
+  JournalWriter(std::string run_marker, std::shared_ptr<RecentErrors> recent_errors);
 
   // Present while a run is under way: found at start, it tells that the
   // run before ended without winding down (a crash, a kill, a power cut).
   std::string run_marker_;
+  std::shared_ptr<RecentErrors> recent_errors_;
 };
 
 }  // namespace kavru::gtk

@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "config/diagnostics_setting.h"
 #include "local_content/start_address.h"
 #include "shell/gtk/customer_display/customer_display.h"
 #include "shell/gtk/features/activation_clicks.h"
 #include "shell/gtk/features/context_menu_filter.h"
 #include "shell/gtk/features/crash_guard.h"
+#include "shell/gtk/features/diagnostics_visit.h"
 #include "shell/gtk/features/drop_handler.h"
 #include "shell/gtk/features/file_chooser.h"
 #include "shell/gtk/features/gesture_zoom_block.h"
@@ -152,15 +154,29 @@ void MainWindow::attach_features(const std::string& start) {
   gesture_zoom_block_ = GestureZoomBlock::attach(parts);
   if (config_.drag_drop_enabled) drop_handler_ = DropHandler::attach(parts);
   scale_watch_ = ScaleWatch::attach(parts);
-  if (kiosk) kiosk_lock_ = KioskLock::attach(parts, app.identity.product_name);
+  // A shop's build has the staff diagnostics page, opened by the menu item
+  // or, in a kiosk, by its held chord.
+  if (diagnostics_of(app) == Diagnostics::present) {
+    diagnostics_visit_ = DiagnosticsVisit::attach(parts, app.pos_url, app.diagnostics_stay);
+  }
+  std::function<void()> open_diagnostics;
+  if (diagnostics_visit_) open_diagnostics = [this] { open_diagnostics_page(); };
+  if (kiosk) {
+    kiosk_lock_ = KioskLock::attach(parts, app.identity.product_name, std::move(open_diagnostics));
+  }
   if (!app.customer_display.path.empty()) {
     customer_display_ = CustomerDisplay::attach(shell_, parts, app);
   }
 }
 
+void MainWindow::open_diagnostics_page() {
+  if (diagnostics_visit_) diagnostics_visit_->open();
+}
+
 void MainWindow::detach_features() {
   customer_display_.reset();
   kiosk_lock_.reset();
+  diagnostics_visit_.reset();
   scale_watch_.reset();
   drop_handler_.reset();
   gesture_zoom_block_.reset();

@@ -23,6 +23,7 @@ namespace kavru::gtk {
 class ActivationClicks;
 class ContextMenuFilter;
 class CrashGuard;
+class DiagnosticsVisit;
 class DropHandler;
 class FileChooser;
 class GestureZoomBlock;
@@ -70,6 +71,8 @@ class MainWindow {
   // Maximises the window, or restores it, where the window options let it
   // be maximised: the menu's Zoom and a page's request go through here.
   void toggle_maximized();
+  // Shows the staff diagnostics page, in a build that has it.
+  void open_diagnostics_page();
 
  private:
   MainWindow(ShellState& shell, const WindowConfig& config);
@@ -121,6 +124,7 @@ class MainWindow {
   std::unique_ptr<GestureZoomBlock> gesture_zoom_block_;
   std::unique_ptr<DropHandler> drop_handler_;
   std::unique_ptr<ScaleWatch> scale_watch_;
+  std::unique_ptr<DiagnosticsVisit> diagnostics_visit_;  // shop builds only
   std::unique_ptr<ThemeFollower> theme_follower_;
   std::unique_ptr<KioskLock> kiosk_lock_;  // kiosk builds only
   // Customer display builds only; its window goes with this one.

@@ -78,6 +78,8 @@ void on_activate(GtkMenuItem* item, gpointer self) {
         return;
       case MenuAction::zoom:
         return window.toggle_maximized();
+      case MenuAction::diagnostics:
+        return window.open_diagnostics_page();
     }
   });
 }

@@ -6,6 +6,7 @@
 
 #include "bridge/channel_message.h"
 #include "bridge/groups/device_groups.h"
+#include "bridge/groups/diagnostics_group.h"
 #include "bridge/groups/receipt_group.h"
 #include "bridge/groups/till_group.h"
 #include "page_scripts/bridge_names.h"
@@ -34,6 +35,10 @@ BridgeTill::BridgeTill(const AppConfig& config) {
   if (auto granted = add_till_grants(settings.capabilities, config); !granted) {
     ADD_FAILURE() << granted.error().message;
   }
+  if (auto granted = add_diagnostics_grants(settings.capabilities, config); !granted) {
+    ADD_FAILURE() << granted.error().message;
+  }
+  settings.recent_errors = errors;
   settings.config = std::make_shared<const AppConfig>(config);
   settings.invoke_key = kTillKey;
   host.open("main");

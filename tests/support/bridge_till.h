@@ -37,6 +37,8 @@ class BridgeTill {
 
   InMemoryHost host;
   InMemoryDevices devices;
+  // What the journal got this run, for the diagnostics report.
+  std::shared_ptr<RecentErrors> errors = std::make_shared<RecentErrors>();
   std::unique_ptr<ShellBridge> bridge;
 };
 

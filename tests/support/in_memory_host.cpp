@@ -10,6 +10,11 @@ void InMemoryHost::close(std::string_view label) {
 
 bool InMemoryHost::has_webview(std::string_view label) const { return open_.contains(label); }
 
+std::string InMemoryHost::document_address(std::string_view label) const {
+  auto found = documents.find(label);
+  return found == documents.end() ? std::string() : found->second;
+}
+
 void InMemoryHost::run_script(std::string_view label, std::string script) {
   if (has_webview(label)) scripts.push_back({std::string(label), std::move(script)});
 }

@@ -3,6 +3,7 @@
 // are labels, and everything the core asks of them is written down for the
 // test to read.
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ class InMemoryHost final : public WindowHost, public printing::PrinterPort {
   void close(std::string_view label);
 
   bool has_webview(std::string_view label) const override;
+  // The address in `documents` under `label`, or "".
+  std::string document_address(std::string_view label) const override;
   void run_script(std::string_view label, std::string script) override;
   void set_zoom(std::string_view label, double level) override;
   DragStart start_dragging(std::string_view label) override;
@@ -64,6 +67,8 @@ class InMemoryHost final : public WindowHost, public printing::PrinterPort {
   };
   std::vector<PendingStatus> statuses;
   bool has_pointer = true;
+  // The document each web view shows, by label, as the test sets it.
+  std::map<std::string, std::string, std::less<>> documents;
 
  private:
   std::set<std::string, std::less<>> open_;

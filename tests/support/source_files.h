@@ -40,15 +40,24 @@ inline std::string base64(const std::string& bytes) {
   return out;
 }
 
-// The policy source that admits dist/retry.js. Its digest is taken by CMake
-// from the file itself, apart from the generator that builds the asset table.
-inline std::string retry_script_hash_source() {
-  const std::string hex = KAVRU_RETRY_SCRIPT_SHA256;
+// A script's hash source from its SHA-256 digest in hex.
+inline std::string script_hash_source(const std::string& hex) {
   std::string digest;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
     digest.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   }
   return "'sha256-" + base64(digest) + "'";
+}
+
+// The policy sources that admit dist/retry.js and dist/diagnostics.js. Their
+// digests are taken by CMake from the files themselves, apart from the
+// generator that builds the asset table.
+inline std::string retry_script_hash_source() {
+  return script_hash_source(KAVRU_RETRY_SCRIPT_SHA256);
+}
+
+inline std::string diagnostics_script_hash_source() {
+  return script_hash_source(KAVRU_DIAGNOSTICS_SCRIPT_SHA256);
 }
 
 }  // namespace kavru::test

@@ -29,12 +29,18 @@ kiosk::Key key_of(const GdkEventKey& event) {
 }  // namespace
 
 std::unique_ptr<KioskLock> KioskLock::attach(const WindowParts& parts,
-                                             const std::string& product_name) {
-  return std::unique_ptr<KioskLock>(new KioskLock(parts, product_name));
+                                             const std::string& product_name,
+                                             std::function<void()> open_diagnostics) {
+  return std::unique_ptr<KioskLock>(
+      new KioskLock(parts, product_name, std::move(open_diagnostics)));
 }
 
-KioskLock::KioskLock(const WindowParts& parts, const std::string& product_name)
+KioskLock::KioskLock(const WindowParts& parts, const std::string& product_name,
+                     std::function<void()> open_diagnostics)
     : parts_(parts),
+      open_diagnostics_(std::move(open_diagnostics)),
+      diagnostics_keys_(open_diagnostics_ ? kiosk::DiagnosticsKeys::present
+                                          : kiosk::DiagnosticsKeys::absent),
       awake_(ScreenSaverInhibit::start(product_name, kInhibitReason)),
       display_awake_(DisplayKeepAwake::hold(gtk_widget_get_display(GTK_WIDGET(parts.window)))),
       window_signals_(parts.window, this) {
@@ -54,12 +60,14 @@ gboolean KioskLock::on_event(GdkEvent* event) {
     case GDK_KEY_PRESS: {
       kiosk::Key key = key_of(event->key);
       apply(chord_.on_press(key));
-      if (kiosk::route(key) == kiosk::Route::to_page) return FALSE;
+      if (open_diagnostics_) apply(diagnostics_chord_.on_press(key));
+      if (kiosk::route(key, diagnostics_keys_) == kiosk::Route::to_page) return FALSE;
       report("key-swallowed");
       return TRUE;
     }
     case GDK_KEY_RELEASE:
       apply(chord_.on_release(key_of(event->key)));
+      if (open_diagnostics_) apply(diagnostics_chord_.on_release(key_of(event->key)));
       return FALSE;
     default:
       return FALSE;
@@ -82,6 +90,23 @@ gboolean KioskLock::on_window_state(GdkEventWindowState* event) {
 }
 
 void KioskLock::on_timer() { apply(chord_.on_timer()); }
+
+void KioskLock::on_diagnostics_timer() { apply(diagnostics_chord_.on_timer()); }
+
+void KioskLock::apply(const kiosk::DiagnosticsActions& actions) {
+  if (actions.cancel_timer) {
+    diagnostics_timer_.disarm();
+    report("diagnostics-chord-released");
+  }
+  if (actions.arm_timer) {
+    diagnostics_timer_.arm<"the kiosk diagnostics chord timer", &KioskLock::on_diagnostics_timer>(
+        kiosk::kHoldChord, this);
+  }
+  if (actions.open) {
+    report("diagnostics-opened");
+    open_diagnostics_();
+  }
+}
 
 void KioskLock::apply(const kiosk::Actions& actions) {
   if (actions.cancel_timer) {

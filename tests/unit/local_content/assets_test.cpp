@@ -18,8 +18,9 @@ using test::read_source_file;
 
 TEST(AssetTable, HoldsEveryFileOfThePagesFolderAsBuilt) {
   const AssetTable& table = compiled_asset_table();
-  ASSERT_EQ(table.compressed_pages.size(), 3u);
-  for (const char* name : {"index.html", "crashed.html", "retry.js"}) {
+  ASSERT_EQ(table.compressed_pages.size(), 5u);
+  for (const char* name :
+       {"index.html", "crashed.html", "retry.js", "diagnostics.html", "diagnostics.js"}) {
     const auto decoded = read_asset(table, std::string("/") + name);
     ASSERT_TRUE(decoded) << name;
     EXPECT_EQ(*decoded, read_built_page(name)) << name;
@@ -63,14 +64,37 @@ TEST(AssetTable, CrashPageIsTheOfflinePageWithItsOwnMessage) {
   EXPECT_EQ(crashed, offline);
 }
 
-TEST(AssetTable, GlobalHashListHoldsTheRetryScriptDigest) {
+TEST(AssetTable, GlobalHashListHoldsTheScriptDigests) {
   const AssetTable& table = compiled_asset_table();
-  ASSERT_EQ(table.global_hashes.size(), 1u);
+  ASSERT_EQ(table.global_hashes.size(), 2u);
   EXPECT_EQ(table.global_hashes[0].kind, HashSource::Kind::script);
-  EXPECT_EQ(table.global_hashes[0].source, test::retry_script_hash_source());
-  ASSERT_EQ(table.page_hashes.size(), 2u);
+  EXPECT_EQ(table.global_hashes[0].source, test::diagnostics_script_hash_source());
+  EXPECT_EQ(table.global_hashes[0].asset, "/diagnostics.js");
+  EXPECT_EQ(table.global_hashes[1].kind, HashSource::Kind::script);
+  EXPECT_EQ(table.global_hashes[1].source, test::retry_script_hash_source());
+  EXPECT_EQ(table.global_hashes[1].asset, "/retry.js");
+  ASSERT_EQ(table.page_hashes.size(), 3u);
   EXPECT_TRUE(table.page_hashes.at("/index.html").empty());
   EXPECT_TRUE(table.page_hashes.at("/crashed.html").empty());
+  EXPECT_TRUE(table.page_hashes.at("/diagnostics.html").empty());
+}
+
+// A build that is not a shop's leaves the diagnostics page out, and its
+// script with it: both paths are then unknown, as in any other build.
+TEST(WithoutAssets, LeavesTheNamedEntriesOutAndTheRestAsTheyAre) {
+  const AssetTable& table = compiled_asset_table();
+  const AssetTable kept = without_assets(table, {"/diagnostics.html", "/diagnostics.js", "/none"});
+  EXPECT_EQ(kept.compressed_pages.size(), 3u);
+  EXPECT_FALSE(read_asset(kept, "/diagnostics.html"));
+  EXPECT_FALSE(read_asset(kept, "/diagnostics.js"));
+  EXPECT_FALSE(kept.page_hashes.contains("/diagnostics.html"));
+  for (const char* key : {"/index.html", "/crashed.html", "/retry.js"}) {
+    EXPECT_EQ(read_asset(kept, key), read_asset(table, key)) << key;
+  }
+  EXPECT_EQ(kept.page_hashes.size(), 2u);
+  // No page's policy names the script left out.
+  ASSERT_EQ(kept.global_hashes.size(), 1u);
+  EXPECT_EQ(kept.global_hashes[0].source, test::retry_script_hash_source());
 }
 
 TEST(ReadAsset, KeysAreExact) {

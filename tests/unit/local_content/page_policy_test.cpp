@@ -39,7 +39,8 @@ TEST(ApplyPagePolicy, OfflinePageGetsOneStyleNonceAndTheScriptHash) {
   const PolicyMap map = parse_policy(result.header);
   ASSERT_EQ(map.size(), 4u);
   EXPECT_EQ(map.at("default-src"), Sources{"'self'"});
-  EXPECT_EQ(map.at("script-src"), (Sources{"'self'", test::retry_script_hash_source()}));
+  EXPECT_EQ(map.at("script-src"), (Sources{"'self'", test::diagnostics_script_hash_source(),
+                                           test::retry_script_hash_source()}));
   EXPECT_EQ(map.at("style-src"), (Sources{"'self'", "'unsafe-inline'", "'nonce-101'"}));
   EXPECT_EQ(map.at("img-src"), (Sources{"'self'", "data:"}));
 }

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "bridge/groups/diagnostics_group.h"
 #include "bridge/groups/receipt_group.h"
 #include "bridge/groups/till_group.h"
 #include "config/app_config.h"
 #include "config/capability_table.h"
+#include "config/diagnostics_setting.h"
 #include "local_content/asset_table.h"
 
 namespace kavru {
@@ -63,7 +66,8 @@ TEST(AppContextAssembly, WithoutOptionsItIsTheCompiledInProgram) {
   auto shop = read_shop_settings(*context.config);
   ASSERT_TRUE(shop);
   if (shop->scale) expected.insert("plugin:scale|read");
-  if (shop->pole_display) expected.insert({"plugin:pole_display|show", "plugin:pole_display|clear"});
+  if (shop->pole_display)
+    expected.insert({"plugin:pole_display|show", "plugin:pole_display|clear"});
   if (shop->scale || shop->pole_display || shop->scanner || !shop->devices.empty()) {
     expected.insert({"plugin:device|write", "plugin:device|list", "plugin:event|listen",
                      "plugin:event|unlisten"});
@@ -71,10 +75,44 @@ TEST(AppContextAssembly, WithoutOptionsItIsTheCompiledInProgram) {
   if (has_till_group(*context.config)) {
     expected.insert({std::string(kTillInfoCommand), std::string(kSaleOpenCommand)});
   }
+  if (diagnostics_of(*context.config) == Diagnostics::present) {
+    expected.insert(std::string(kDiagnosticsReportCommand));
+  }
   EXPECT_EQ(receipt, !std::string(KAVRU_RECEIPT_PRINTER_BUILD).empty() ||
                          compiled_shop_settings().find("[printer receipt]") != std::string::npos);
   EXPECT_EQ(granted, expected);
   EXPECT_EQ(context.capabilities.denied.size(), build_capability_table().denied.size());
+}
+
+// Only a shop's build serves the diagnostics page and names its script in
+// the pages' policy; any other answers its path as an unknown one.
+TEST(AppContextAssembly, TheDiagnosticsPageOnlyInAShopsBuild) {
+  struct Case {
+    const char* shop_settings;
+    std::optional<FleetMode> fleet;
+    bool served;
+  } cases[] = {
+      {"", FleetMode::off, false},
+      {"[shop]\ntill=toshkent-07\n", FleetMode::off, true},
+      {"", FleetMode::on, true},
+  };
+  for (const auto& c : cases) {
+    TestOptions options;
+    options.fleet = c.fleet;
+    options.adjust_config = [&](AppConfig& config) {
+      config.receipt_printer = {};
+      config.shop_settings = c.shop_settings;
+    };
+    AppContext context = assemble_context(compiled_asset_table(), options);
+    ASSERT_TRUE(context.assets);
+    EXPECT_EQ(read_asset(*context.assets, "/diagnostics.html").has_value(), c.served)
+        << c.shop_settings;
+    EXPECT_EQ(read_asset(*context.assets, "/diagnostics.js").has_value(), c.served);
+    EXPECT_EQ(context.assets->global_hashes.size(), c.served ? 2u : 1u);
+    EXPECT_EQ(context.capabilities.allowed.count(std::string(kDiagnosticsReportCommand)),
+              c.served ? 1u : 0u);
+    EXPECT_TRUE(read_asset(*context.assets, "/index.html"));
+  }
 }
 
 }  // namespace

@@ -63,6 +63,27 @@ TEST(AppMenu, ItemsLabelsAndShortcuts) {
   for (std::size_t i = 0; i < menu.size(); ++i) EXPECT_EQ(rows(menu[i]), expected[i]) << i;
 }
 
+// A shop's build opens the staff diagnostics page from the application's
+// menu, after About; every other build's menu is as it was.
+TEST(AppMenu, TheDiagnosticsItemOnlyInAShopsBuild) {
+  const auto plain = default_menu(package_named("Kavru POS"));
+  EXPECT_EQ(rows(default_menu(package_named("Kavru POS"), Diagnostics::absent)[0]), rows(plain[0]));
+  auto shop = default_menu(package_named("Kavru POS"), Diagnostics::present);
+  using Rows = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(rows(shop[0]), (Rows{{"About Kavru POS", ""},
+                                 {"Diagnostika", ""},
+                                 {"-", ""},
+                                 {"Hide Kavru POS", "<Control>h"},
+                                 {"-", ""},
+                                 {"Quit Kavru POS", "<Control>q"}}));
+  EXPECT_EQ(shop[0].entries[1].action, MenuAction::diagnostics);
+  EXPECT_EQ(mnemonic_label(shop[0].entries[1].label), "_Diagnostika");
+  for (std::size_t i = 1; i < plain.size(); ++i) EXPECT_EQ(rows(shop[i]), rows(plain[i])) << i;
+  for (const auto& submenu : plain) {
+    for (const auto& entry : submenu.entries) EXPECT_NE(entry.action, MenuAction::diagnostics);
+  }
+}
+
 TEST(AppMenu, ActionsOfTheWindowAndEditMenus) {
   auto menu = default_menu(package_named("Kavru POS"));
   EXPECT_EQ(menu[0].entries[4].action, MenuAction::quit);
