@@ -1,0 +1,20 @@
+// Run by the diagnostics probe on the diagnostics page, as the body of an
+// async function: what the page shows once it has its report.
+const shown = () => document.getElementById("report").getAttribute("aria-busy") === "false";
+await new Promise((resolve) => {
+  const look = () => (shown() ? resolve() : setTimeout(look, 50));
+  look();
+});
+const rows = (id) =>
+  Array.from(document.getElementById(id).rows, (row) => Array.from(row.cells, (cell) => cell.textContent));
+return JSON.stringify({
+  text: document.body.innerText,
+  till: document.getElementById("till").textContent,
+  version: document.getElementById("version").textContent,
+  source: document.getElementById("source").textContent,
+  printers: rows("printers"),
+  devices: rows("devices"),
+  errors: rows("errors"),
+  failure: document.getElementById("failure").hidden ? null : document.getElementById("failure").textContent,
+  button: document.getElementById("back").textContent,
+});
