@@ -729,10 +729,31 @@ def storage_section(data):
                       "Sales lost per round, median (min–max)", "Lost of all reported",
                       "Oldest sale lost (ms before the kill)",
                       "Newest sale kept (ms before the kill)"], rows))
-    out += [""] + ["Note: %s." % note for note in data.get("notes", [])]
+    out += ["", storage_summary(data)]
+    out += ["Note: %s." % note for note in data.get("notes", [])]
     for failure in data.get("failures", []):
         out.append("A round that failed: %s." % failure)
     return out
+
+
+def storage_summary(data):
+    """One sentence per program: what its IndexedDB and its localStorage lost."""
+    said = []
+    for program in data["programs"]:
+        stores = data["raw"].get(program, {})
+        idb = [r for r in stores.get("indexeddb", [])]
+        local = [r for r in stores.get("localstorage", [])]
+        if not idb or not local:
+            continue
+        idb_lost = sum(r["lost"] for r in idb)
+        oldest = [r["oldest_lost_ms"] for r in local if r["oldest_lost_ms"] is not None]
+        said.append("%s lost %s of %d completed IndexedDB transactions; of localStorage, at "
+                    "most %d sales a round, %s" % (
+                        program, "none" if not idb_lost else "%d" % idb_lost,
+                        sum(r["reported"] for r in idb), max(r["lost"] for r in local),
+                        "the oldest reported %.0f ms before the kill" % max(oldest) if oldest
+                        else "none"))
+    return "What survives: " + "; ".join(said) + "." if said else ""
 
 
 def storage_row(program, store, sales, runs):
@@ -792,10 +813,22 @@ def fleet_settings_section(data, micro):
                          "median", "ci95_low", "ci95_high"))])
     out.append(table(["Figure"] + data["commands"] + ["Difference, median [95% interval]"],
                      rows))
+    load = data["fleet_minus_compiled"].get("load_s")
+    if load:
+        spans_zero = load["ci95_low"] <= 0 <= load["ci95_high"]
+        out += ["", "To the load beacon the file costs %+.1f ms, an interval of %+.1f to %+.1f ms "
+                "that %s: %s." % (
+                    1000 * load["median"], 1000 * load["ci95_low"], 1000 * load["ci95_high"],
+                    "holds zero" if spans_zero else "does not hold zero",
+                    "nothing measurable at this resolution" if spans_zero
+                    else "a measurable cost")]
     if micro:
+        repetitions = {entry.get("repetitions") for entry in micro["benchmarks"]} - {None}
         out += ["", "In process, the work the fleet build's start does more (Google Benchmark, "
-                "%s repetitions, median real time; `bench-core --benchmark_filter=TillSettings`):"
-                % micro.get("context", {}).get("repetitions", "several"), ""]
+                "%s repetitions, median real time; `bench-core --benchmark_filter=TillSettings`; "
+                "the in-memory context parses the text as the fleet build does, so the two "
+                "contexts differ by the read alone):"
+                % (repetitions.pop() if len(repetitions) == 1 else "several"), ""]
         rows = []
         for entry in micro["benchmarks"]:
             if entry.get("aggregate_name") == "median":
