@@ -150,7 +150,7 @@ class OnTheDesktop(unittest.TestCase):
         self.assertTrue(scanner[4].startswith("Ulangan"), scanner)
         self.assertEqual(terminal[:2], ["terminal", "Qurilma"])
         self.assertTrue(terminal[4].startswith("Uzilgan"), terminal)
-        events = [row[1] for row in shown["errors"]]
+        events = [row[1] for row in shown["errors"] if len(row) == 3]
         self.assertIn("print-failed", events)
         self.assertIn("device-gone", events)
         # Back on the POS page by itself, once its time is up.
