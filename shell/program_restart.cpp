@@ -1,5 +1,6 @@
 #include "shell/program_restart.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,8 +51,12 @@ Error exec_program_restart(const ProgramRestart& restart) {
     setenv(kResumeAddress, restart.resume_address.c_str(), 1);
   }
   // Nothing of the old run goes over: its bus connection (whose name the new
-  // one claims), its data folder's lock, its display connection.
-  close_range(3, ~0U, 0);
+  // one claims), its data folder's lock, its display connection. They are
+  // closed by the exec itself, not before it: GLib's worker threads still
+  // read theirs until the process is replaced.
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (int fd = 3; fd < 65536; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
   char* argv[] = {const_cast<char*>(restart.program.c_str()), nullptr};
   execv(restart.program.c_str(), argv);
   return Error{restart.program + " did not start: " + std::strerror(errno)};

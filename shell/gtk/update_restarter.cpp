@@ -120,7 +120,8 @@ void UpdateRestarter::on_tick() {
                         {"sale_open", state.sale_open ? nlohmann::json(*state.sale_open)
                                                       : nlohmann::json(nullptr)},
                         {"since_input", state.since_input.count()},
-                        {"since_replaced", state.since_replaced.count()}});
+                        {"since_replaced", state.since_replaced.count()},
+                        {"at_ms", g_get_monotonic_time() / 1000}});
   }
   if (decision == UpdateRestart::now) {
     restart_now(state.sale_open ? "no sale is open and the till is quiet"
