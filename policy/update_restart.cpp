@@ -8,7 +8,8 @@ UpdateRestart update_restart(const UpdateState& state) {
     // The page's word decides: an open sale is never cut short, whatever
     // the hour.
     if (*state.sale_open) return UpdateRestart::not_now;
-    return state.since_input >= state.pauses.after_sale ? UpdateRestart::now : UpdateRestart::not_now;
+    return state.since_input >= state.pauses.after_sale ? UpdateRestart::now
+                                                        : UpdateRestart::not_now;
   }
   if (!state.quiet_window || !in_quiet_window(*state.quiet_window, state.minute_of_day)) {
     return UpdateRestart::not_now;

@@ -24,11 +24,11 @@ struct UpdatePauses {
 };
 
 struct UpdateState {
-  bool replaced = false;                // the program or its engine was replaced
+  bool replaced = false;                   // the program or its engine was replaced
   std::chrono::seconds since_replaced{0};  // since the last file was replaced
-  std::optional<bool> sale_open;        // what the page last said; none: it never said
-  std::chrono::seconds since_input{0};  // since the last key or pointer input
-  int minute_of_day = 0;                // now, local time
+  std::optional<bool> sale_open;           // what the page last said; none: it never said
+  std::chrono::seconds since_input{0};     // since the last key or pointer input
+  int minute_of_day = 0;                   // now, local time
   std::optional<QuietWindow> quiet_window;
   UpdatePauses pauses;
 };

@@ -46,7 +46,8 @@ bool is_input(GdkEventType type) {
 }  // namespace
 
 std::unique_ptr<UpdateRestarter> UpdateRestarter::start(Settings settings, UpdateWatch watch) {
-  return std::unique_ptr<UpdateRestarter>(new UpdateRestarter(std::move(settings), std::move(watch)));
+  return std::unique_ptr<UpdateRestarter>(
+      new UpdateRestarter(std::move(settings), std::move(watch)));
 }
 
 UpdateRestarter::UpdateRestarter(Settings settings, UpdateWatch watch)
@@ -66,8 +67,8 @@ UpdateRestarter::UpdateRestarter(Settings settings, UpdateWatch watch)
     monitors_.push_back(std::move(monitor));
   }
   event_signal_ = g_signal_lookup("event", GTK_TYPE_WIDGET);
-  input_hook_ = g_signal_add_emission_hook(event_signal_, 0, &UpdateRestarter::on_input, this,
-                                           nullptr);
+  input_hook_ =
+      g_signal_add_emission_hook(event_signal_, 0, &UpdateRestarter::on_input, this, nullptr);
   // Files already replaced between the start and the watch count as well.
   on_file_changed(nullptr, nullptr, G_FILE_MONITOR_EVENT_CHANGED);
 }
@@ -125,7 +126,7 @@ void UpdateRestarter::on_tick() {
   }
   if (decision == UpdateRestart::now) {
     restart_now(state.sale_open ? "no sale is open and the till is quiet"
-                                       : "the quiet window, and the till is quiet",
+                                : "the quiet window, and the till is quiet",
                 resume_address());
     return;
   }

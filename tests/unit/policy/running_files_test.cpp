@@ -37,11 +37,11 @@ TEST(RunningFiles, TheEngineLibrariesAreFoundOnceEachWithTheirIdentity) {
 }
 
 TEST(RunningFiles, TheEngineProgramsAreBesideItsLibrary) {
-  EXPECT_EQ(engine_program_paths("/usr/lib/x86_64-linux-gnu/libwebkit2gtk-4.1.so.0.19.4"),
-            (std::vector<std::string>{
-                "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess",
-                "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitNetworkProcess",
-                "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitGPUProcess"}));
+  EXPECT_EQ(
+      engine_program_paths("/usr/lib/x86_64-linux-gnu/libwebkit2gtk-4.1.so.0.19.4"),
+      (std::vector<std::string>{"/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess",
+                                "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitNetworkProcess",
+                                "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitGPUProcess"}));
   EXPECT_TRUE(engine_program_paths("libwebkit2gtk-4.1.so").empty());
 }
 

@@ -64,9 +64,10 @@ TEST(UpdateRestart, WaitsForTheUpdateToSettle) {
   state.replaced = true;
   state.sale_open = false;
   state.since_input = seconds(3600);
-  for (auto [since, expected] : {std::pair{seconds(0), UpdateRestart::not_now},
-                                 std::pair{UpdatePauses{}.settled - seconds(1), UpdateRestart::not_now},
-                                 std::pair{UpdatePauses{}.settled, UpdateRestart::now}}) {
+  for (auto [since, expected] :
+       {std::pair{seconds(0), UpdateRestart::not_now},
+        std::pair{UpdatePauses{}.settled - seconds(1), UpdateRestart::not_now},
+        std::pair{UpdatePauses{}.settled, UpdateRestart::now}}) {
     state.since_replaced = since;
     EXPECT_EQ(update_restart(state), expected) << since.count();
   }
