@@ -2,6 +2,7 @@
 and ending a program with every process it started at the same instant, as a
 power cut or the kernel's out-of-memory killer would. The durability test and
 the storage bench share them."""
+import contextlib
 import glob
 import json
 import os
@@ -92,7 +93,10 @@ def local_storage_on_disk(home):
              for path in glob.glob(os.path.join(home, "data", "**", pattern), recursive=True)]
     for path in paths:
         try:
-            with sqlite3.connect("file:%s?mode=ro" % path, uri=True, timeout=5) as db:
+            # Closed at once, so that the reader holds back none of the
+            # engine's checkpoints.
+            with contextlib.closing(sqlite3.connect("file:%s?mode=ro" % path, uri=True,
+                                                    timeout=5)) as db:
                 for (key,) in db.execute("SELECT key FROM ItemTable"):
                     if key.startswith("sale:"):
                         held.add(int(key[len("sale:"):]))
