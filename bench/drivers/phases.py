@@ -63,7 +63,9 @@ def collect_beacons(server, names, timeout, found):
     return found
 
 
-def run_once(server, command, cpus, shader_cache, settle):
+def run_once(server, command, cpus, shader_cache, settle, on_started=None):
+    """One run; `on_started(process)` is called once the command runs, and
+    what it returns is called with the run's result before the command ends."""
     argv_for, extra_env = command
     folder = tempfile.mkdtemp(prefix="kavru-bench-")
     env = dict(os.environ)
@@ -77,6 +79,7 @@ def run_once(server, command, cpus, shader_cache, settle):
     process = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
                                stdin=subprocess.DEVNULL, start_new_session=True)
     wall_offset = wall_before - started
+    finish = on_started(process) if on_started else None
     seen = {}
     try:
         beacons = collect_beacons(server, ("dom-content-loaded", "load"), 60, {})
@@ -109,7 +112,7 @@ def run_once(server, command, cpus, shader_cache, settle):
               "frame": page_time(beacons["frame"][1]["t"])}
         arrived = {name: beacons[name][0] - started
                    for name in ("dom-content-loaded", "load", "frame")}
-        return {"at": at, "beacon_arrival": arrived,
+        result = {"at": at, "beacon_arrival": arrived,
                 "server_answered": page[2] - started,
                 "served": [(path, got - started, done - started) for path, got, done in served],
                 "page_request_start": page_time(marks["requestStart"]),
@@ -117,6 +120,9 @@ def run_once(server, command, cpus, shader_cache, settle):
                 "cpu_to_load_s": cpu_loaded, "cpu_after_load_s": cpu_settled - cpu_loaded,
                 "pss_mib": pss / 1024, "rss_mib": rss / 1024, "uss_mib": uss / 1024,
                 "footprint_mib": footprint / 1024, "processes": len(tree)}
+        if finish:
+            finish(result, started)
+        return result
     finally:
         benchlib.stop_tree(process, seen)
         log.close()
