@@ -15,14 +15,16 @@ skipped otherwise; it is purged again whatever happens."""
 import hashlib
 import http.server
 import os
+import json
 import re
+import shlex
 import shutil
 import subprocess
 import tempfile
 import threading
 import unittest
 
-from harness import BUILD_DIR, E2E_DIR
+from harness import BUILD_DIR, E2E_DIR, E2E_PORT, NO_SESSION_BUS, App, PosServer, wait_for
 
 SOURCE_DIR = os.path.normpath(os.path.join(E2E_DIR, "..", ".."))
 PUBLISH = os.path.join(SOURCE_DIR, "packaging", "apt", "publish-repository")
@@ -32,7 +34,24 @@ README = os.path.join(SOURCE_DIR, "README.md")
 FLEET_BUILD = os.path.join(BUILD_DIR, "update-repository-fleet")
 PACKAGE = "kavru-pos"
 VERSION, NEXT_VERSION = "0.1.0", "0.1.1"
-TOOLS = ("reprepro", "gpg", "gpgv", "dpkg-deb", "apt-get", "unattended-upgrade")
+TOOLS = ("reprepro", "gpg", "gpgv", "dpkg-deb", "apt-get", "unattended-upgrade", "unshare")
+JOURNAL_STANDIN = os.path.join(E2E_DIR, "standins", "journald_standin.py")
+# The POS page of the installed till: it says which version it runs and that
+# no sale is open, and tells the test each time it loads.
+TILL_PAGE = """<!doctype html><title>Till</title><p>Till</p>
+<script>
+  (async () => {
+    const invoke = window.__KAVRU_INTERNALS__.invoke;
+    const said = {};
+    try {
+      said.version = (await invoke("plugin:till|info")).version;
+      await invoke("plugin:till|sale_open", {open: false});
+    } catch (e) {
+      said.error = String(e);
+    }
+    fetch("/beacon/loaded", {method: "POST", body: JSON.stringify(said)});
+  })();
+</script>"""
 
 
 def run(command, env=None, check=True, timeout=900):
@@ -248,9 +267,11 @@ class PublishScript(unittest.TestCase):
 
 
 def build_fleet_package(version, out):
-    """The fleet package at `version`, built in the test's own fleet tree."""
+    """The fleet package at `version`, built in the test's own fleet tree,
+    its POS address this run's loopback server."""
     run(["cmake", "-S", SOURCE_DIR, "-B", FLEET_BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-         "-DKAVRU_FLEET=ON", "-DKAVRU_BUILD_TESTS=OFF", "-DKAVRU_VERSION=" + version])
+         "-DKAVRU_FLEET=ON", "-DKAVRU_BUILD_TESTS=OFF", "-DKAVRU_VERSION=" + version,
+         "-DKAVRU_POS_URL=http://127.0.0.1:%d/" % E2E_PORT])
     jobs = str(min(6, len(os.sched_getaffinity(0))))
     run(["cmake", "--build", FLEET_BUILD, "-j", jobs], timeout=1800)
     run(["cpack", "-G", "DEB", "--config", os.path.join(FLEET_BUILD, "CPackConfig.cmake"),
@@ -344,6 +365,16 @@ class Till:
         policy = run(["apt-cache", "policy", PACKAGE], env=self.env).stdout
         found = re.search(r"Candidate: (\S+)", policy)
         return found.group(1) if found else None
+
+
+def journal_entries(log, event):
+    """The entries of `event` the journal stand-in got, in order."""
+    try:
+        with open(log) as f:
+            entries = [json.loads(line) for line in f if line.endswith("\n")]
+    except FileNotFoundError:
+        return []
+    return [e for e in entries if e.get("KAVRU_EVENT") == event]
 
 
 def installed_version():
@@ -473,9 +504,60 @@ class UpdateFromRepository(unittest.TestCase):
                 self.assertNotEqual(install.returncode, 0, install.stdout)
                 self.assertIsNone(installed_version())
 
+    def start_installed_till(self):
+        """The installed program, as its session starts it, with the test's
+        POS page; its journal entries go to a stand-in journal, whose log
+        this returns with the till."""
+        server = PosServer().start()
+        self.addCleanup(server.stop)
+        server.route("/", TILL_PAGE)
+        log = os.path.join(self.work, "journal.jsonl")
+        wrapper = os.path.join(self.work, "till-session")
+        with open(wrapper, "w") as f:
+            f.write("#!/bin/sh\nexec unshare --mount --propagation private python3 %s %s %s\n"
+                    % tuple(map(shlex.quote, (JOURNAL_STANDIN, log, "/usr/bin/kavru-pos"))))
+        os.chmod(wrapper, 0o755)
+        till = App(program=wrapper, env=NO_SESSION_BUS, test_program=False).start()
+        self.addCleanup(till.cleanup)
+        return server, till, log
+
     def test_the_running_till_restarts_into_the_update_once_no_sale_is_open(self):
-        self.skipTest("the till noticing its program replaced and restarting into it is not "
-                      "in this tree yet")
+        self.install_first_version()
+        server, till, log = self.start_installed_till()
+        self.assertEqual(server.wait_beacon("loaded", timeout=60), {"version": VERSION})
+        pid = till.proc.pid
+
+        # unattended-upgrades replaces the program under the running till.
+        self.publish(NEXT_VERSION)
+        self.till.apt_get("update")
+        self.till.unattended_upgrade()
+        self.assertEqual(installed_version(), NEXT_VERSION)
+        noticed = wait_for(lambda: journal_entries(log, "update-noticed"), timeout=60)
+        self.assertEqual(noticed[0]["KAVRU_VERSION"], VERSION)
+        self.assertIn("/usr/bin/kavru-pos", noticed[0]["KAVRU_REPLACED"])
+        # Once the update settled and the keys were quiet for a minute: the
+        # page said no sale is open.
+        restarted = wait_for(lambda: journal_entries(log, "update-restart"), timeout=240)
+        self.assertIn("no sale is open", restarted[0]["KAVRU_REASON"])
+
+        # The same process, now the new version, on the POS page again.
+        try:
+            loaded = server.wait_beacon("loaded", timeout=60)
+        except TimeoutError:
+            with open(log) as f:
+                self.fail("the new version never loaded the page; its journal:\n" + f.read())
+        self.assertEqual(loaded, {"version": NEXT_VERSION})
+        self.assertIsNone(till.proc.poll())
+        self.assertEqual(till.proc.pid, pid)
+        started = wait_for(lambda: journal_entries(log, "started")[1:], timeout=30)
+        self.assertEqual([e["KAVRU_VERSION"] for e in journal_entries(log, "started")],
+                         [VERSION, NEXT_VERSION])
+        self.assertEqual(started[0]["KAVRU_UPDATED_FROM"], VERSION)
+        after_update = journal_entries(log, "started-after-update")
+        self.assertEqual([(e["KAVRU_UPDATED_FROM"], e["KAVRU_VERSION"]) for e in after_update],
+                         [(VERSION, NEXT_VERSION)])
+        self.assertEqual(journal_entries(log, "started-after-abnormal-end"), [])
+        self.assertEqual(journal_entries(log, "update-restart-failed"), [])
 
 
 if __name__ == "__main__":
