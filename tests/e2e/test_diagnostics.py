@@ -15,7 +15,7 @@ from harness import App, PosServer, probe_lines, program_path, wait_probe, xdoto
 from ordering import key_marker
 from print_server import STATUS_FINE, STATUS_PAPER_OUT, Printer
 from serial_standins import SerialStandIn
-from shell_support import focus, page, test_reports, visible_windows, wait_for
+from shell_support import focus, geometry, page, test_reports, visible_windows, wait_for
 
 RECEIPT = program_path("kavru-pos-e2e-receipt")
 KIOSK = program_path("kavru-pos-e2e-kiosk")
@@ -103,12 +103,15 @@ def wait_shown(test, app, count=1):
 
 
 class OnTheDesktop(unittest.TestCase):
+    STAY_MS = STAY_MS
+
     def setUp(self):
         self.counter = Counter(self)
         self.server = PosServer().start()
         self.addCleanup(self.server.stop)
         self.server.route("/", POS_PAGE)
-        self.app = App(program=RECEIPT, env=self.counter.env()).start()
+        env = dict(self.counter.env(), KAVRU_E2E_DIAGNOSTICS_STAY_MS=str(self.STAY_MS))
+        self.app = App(program=RECEIPT, env=env).start()
         self.addCleanup(self.app.cleanup)
         self.server.wait_beacon("loaded", timeout=30)
         self.window = self.app.window_id()
@@ -161,6 +164,28 @@ class OnTheDesktop(unittest.TestCase):
         # Refused before anything was asked of the counter.
         self.assertEqual(invoke(self.server, self.app, "plugin:diagnostics|report"), REFUSED)
         self.assertEqual(self.counter.receipt.queried, 0)
+
+
+class ItsButton(OnTheDesktop):
+    """With the page's time far off, only its button takes the till back."""
+    STAY_MS = 600000
+
+    # The tests of the class it builds on are theirs, not this one's.
+    test_the_menu_opens_it_and_it_goes_back_by_itself = None
+    test_the_pos_page_cannot_ask_for_the_report = None
+
+    def test_kassaga_qaytish_goes_back_to_the_pos_page(self):
+        self.server.drain_beacons()
+        self.open_by_the_menu()
+        shown = wait_shown(self, self.app)
+        self.assertEqual(shown["button"], "Kassaga qaytish")
+        x, y = shown["button_centre"]
+        menu_bar = geometry(self.window)["height"] - shown["inner_height"]
+        xdotool("mousemove", "--window", self.window, x, y + menu_bar)
+        time.sleep(0.2)
+        xdotool("click", 1)
+        href = self.server.wait_beacon("loaded", timeout=15)["href"]
+        self.assertEqual(href, self.server.origin + "/")
 
 
 class InTheKiosk(unittest.TestCase):

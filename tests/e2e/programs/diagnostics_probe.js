@@ -17,4 +17,10 @@ return JSON.stringify({
   errors: rows("errors"),
   failure: document.getElementById("failure").hidden ? null : document.getElementById("failure").textContent,
   button: document.getElementById("back").textContent,
+  // Where the button is, for a real pointer's click.
+  button_centre: (() => {
+    const r = document.getElementById("back").getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+  })(),
+  inner_height: innerHeight,
 });
