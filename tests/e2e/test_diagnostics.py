@@ -1,6 +1,6 @@
 """The staff diagnostics page of a shop's build, in a real window: opened by
 the menu item (the desktop build) and by holding Ctrl+Alt+Shift+D (the
-kiosk), it shows the till's name, the version, a printer out of paper, a
+kiosk, on Latin and Cyrillic layouts alike), it shows the till's name, the version, a printer out of paper, a
 label printer never asked, a device there and one gone, and the run's last
 failure, then goes back to the POS page by itself. The POS page cannot ask
 for the report, and a build without shop settings has none of it."""
@@ -16,6 +16,11 @@ from ordering import key_marker
 from print_server import STATUS_FINE, STATUS_PAPER_OUT, Printer
 from serial_standins import SerialStandIn
 from shell_support import focus, geometry, page, test_reports, visible_windows, wait_for
+from test_kiosk import start_kiosk
+from test_kiosk_layouts import ALT, CONTROL, LAYOUTS, SHIFT, Keyboard, layout
+
+# The key that types D on a US keyboard, by its place (XKB's name).
+D = "AC03"
 
 RECEIPT = program_path("kavru-pos-e2e-receipt")
 KIOSK = program_path("kavru-pos-e2e-kiosk")
@@ -246,6 +251,41 @@ class InTheKiosk(unittest.TestCase):
         self.assertIn("Internet aloqasi yo'q", text)
         self.assertNotIn("Diagnostika", text)
         self.assertEqual(test_reports(self.app, "diagnostics"), [])
+
+
+class InTheKioskOnCyrillicLayouts(unittest.TestCase):
+    """The chord is the same keys on a Russian or Uzbek layout, as the exit
+    chord is: pressed by their place on the keyboard, D's key among them."""
+
+    def setUp(self):
+        self.keyboard = Keyboard()
+        self.addCleanup(self.keyboard.close)
+        self.addCleanup(self.keyboard.use, layout(), 0)
+        counter = Counter(self)
+        env = dict(counter.env(), KAVRU_E2E_DIAGNOSTICS_STAY_MS="1500")
+        self.window = start_kiosk(self, env=env)[0]
+
+    def keys_seen(self):
+        return [key for key in page(self.server, "return window.seen.map(e => e.key)")
+                if key not in {"Control", "Alt", "Shift", "Meta"}]
+
+    def test_held_it_opens_the_page_on_each_layout_and_the_page_never_sees_it(self):
+        for count, (layouts, group) in enumerate(LAYOUTS, start=1):
+            with self.subTest(layouts=layouts, group=group):
+                self.keyboard.use(layouts, group)
+                focus(self.window)
+                before = len(self.keys_seen())
+                self.keyboard.tap(CONTROL, ALT, SHIFT, D)
+                key_marker(self.server)
+                self.assertEqual(self.keys_seen()[before:], ["Pause"])
+                self.server.drain_beacons()
+                self.keyboard.down(CONTROL, ALT, SHIFT, D)
+                try:
+                    shown = wait_shown(self, self.app, count)
+                finally:
+                    self.keyboard.up(D, SHIFT, ALT, CONTROL)
+                self.assertEqual(shown["till"], TILL)
+                self.server.wait_beacon("loaded", timeout=30)
 
 
 if __name__ == "__main__":
