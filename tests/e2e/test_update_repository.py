@@ -4,7 +4,8 @@ chain gives it (and refuses to run without one); a till installs the fleet
 package from it over loopback HTTP, and Debian's unattended-upgrades, told
 the chain's origin by the README's line, installs the next version once it
 is published. apt refuses the repository unsigned or signed by another key,
-and the till keeps its version.
+and the till keeps its version. A till running while unattended-upgrades
+replaces it notices, and restarts into the new version once no sale is open.
 
 The till's apt reads only what the test gives it: APT_CONFIG names a folder
 standing for /etc/apt (the README's source line, keyring and
@@ -14,8 +15,8 @@ installed system-wide, so that part needs root (CI runs as root) and is
 skipped otherwise; it is purged again whatever happens."""
 import hashlib
 import http.server
-import os
 import json
+import os
 import re
 import shlex
 import shutil
@@ -34,7 +35,8 @@ README = os.path.join(SOURCE_DIR, "README.md")
 FLEET_BUILD = os.path.join(BUILD_DIR, "update-repository-fleet")
 PACKAGE = "kavru-pos"
 VERSION, NEXT_VERSION = "0.1.0", "0.1.1"
-TOOLS = ("reprepro", "gpg", "gpgv", "dpkg-deb", "apt-get", "unattended-upgrade", "unshare")
+PUBLISH_TOOLS = ("reprepro", "gpg", "gpgv", "dpkg-deb")
+TOOLS = PUBLISH_TOOLS + ("apt-get", "unattended-upgrade", "unshare")
 JOURNAL_STANDIN = os.path.join(E2E_DIR, "standins", "journald_standin.py")
 # The POS page of the installed till: it says which version it runs and that
 # no sale is open, and tells the test each time it loads.
@@ -157,7 +159,7 @@ class PublishScript(unittest.TestCase):
     ORIGIN = "Kavru Chain Test"
 
     def setUp(self):
-        missing = [tool for tool in TOOLS[:4] if not shutil.which(tool)]
+        missing = [tool for tool in PUBLISH_TOOLS if not shutil.which(tool)]
         self.assertEqual(missing, [], "scripts/deps.sh installs them")
         self.work = tempfile.mkdtemp(prefix="kavru-publish-")
         self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
@@ -314,7 +316,7 @@ class LoopbackServer:
         self.httpd.server_close()
 
 
-class Till:
+class TillApt:
     """The till's apt, set up as the README says, in a folder standing for
     /etc/apt: APT_CONFIG points apt and unattended-upgrades at it."""
 
@@ -423,7 +425,7 @@ class UpdateFromRepository(unittest.TestCase):
         """A till of its own and an empty repository of the chain's."""
         self.repository = os.path.join(self.work, name, "repository")
         self.server.serve(os.path.join(self.repository, "public"))
-        self.till = Till(os.path.join(self.work, name, "apt"), self.readme, self.server.address,
+        self.apt = TillApt(os.path.join(self.work, name, "apt"), self.readme, self.server.address,
                          self.keyring)
 
     def purge(self):
@@ -441,18 +443,18 @@ class UpdateFromRepository(unittest.TestCase):
         """The till's first install, as the README says: N from the chain's
         repository."""
         self.publish(VERSION)
-        self.till.apt_get("update")
-        self.assertEqual(self.till.candidate(), VERSION)
-        self.till.apt_get("install", PACKAGE)
+        self.apt.apt_get("update")
+        self.assertEqual(self.apt.candidate(), VERSION)
+        self.apt.apt_get("install", PACKAGE)
         self.assertEqual(installed_version(), VERSION)
 
     def test_unattended_upgrades_installs_the_next_version_published(self):
         self.install_first_version()
         self.publish(NEXT_VERSION)
         # The till's daily fetch of the indices, then its daily upgrade.
-        self.till.apt_get("update")
-        self.assertEqual(self.till.candidate(), NEXT_VERSION)
-        self.till.unattended_upgrade()
+        self.apt.apt_get("update")
+        self.assertEqual(self.apt.candidate(), NEXT_VERSION)
+        self.apt.unattended_upgrade()
         self.assertEqual(installed_version(), NEXT_VERSION)
         self.assertTrue(os.access("/usr/bin/kavru-pos", os.X_OK))
 
@@ -479,10 +481,10 @@ class UpdateFromRepository(unittest.TestCase):
                 self.new_till(case.__name__)
                 self.install_first_version()
                 said = case()
-                update = self.till.apt_get("update", check=False)
+                update = self.apt.apt_get("update", check=False)
                 self.assertIn(said, update.stdout + update.stderr)
-                self.assertEqual(self.till.candidate(), VERSION)
-                self.till.unattended_upgrade()
+                self.assertEqual(self.apt.candidate(), VERSION)
+                self.apt.unattended_upgrade()
                 self.assertEqual(installed_version(), VERSION)
                 self.purge()
 
@@ -494,13 +496,13 @@ class UpdateFromRepository(unittest.TestCase):
                 if case == "unsigned":
                     for name in ("InRelease", "Release.gpg"):
                         os.remove(os.path.join(dists(), name))
-                update = self.till.apt_get("update", check=False)
+                update = self.apt.apt_get("update", check=False)
                 self.assertNotEqual(update.returncode, 0, update.stdout)
                 self.assertIn("is not signed" if case == "unsigned" else
                               "NO_PUBKEY %s" % other.fingerprint[-16:],
                               update.stdout + update.stderr)
-                self.assertIn(self.till.candidate(), (None, "(none)"))
-                install = self.till.apt_get("install", PACKAGE, check=False)
+                self.assertIn(self.apt.candidate(), (None, "(none)"))
+                install = self.apt.apt_get("install", PACKAGE, check=False)
                 self.assertNotEqual(install.returncode, 0, install.stdout)
                 self.assertIsNone(installed_version())
 
@@ -529,8 +531,8 @@ class UpdateFromRepository(unittest.TestCase):
 
         # unattended-upgrades replaces the program under the running till.
         self.publish(NEXT_VERSION)
-        self.till.apt_get("update")
-        self.till.unattended_upgrade()
+        self.apt.apt_get("update")
+        self.apt.unattended_upgrade()
         self.assertEqual(installed_version(), NEXT_VERSION)
         noticed = wait_for(lambda: journal_entries(log, "update-noticed"), timeout=60)
         self.assertEqual(noticed[0]["KAVRU_VERSION"], VERSION)
