@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the whole benchmark suite, keeps its raw JSON in bench/results/ and
-# writes bench/docs/RESULTS.md from it: start-up and memory under Xvfb, the bridge
+# writes bench/docs/RESULTS.md from it: start-up and memory under Xvfb (and
+# start-up cut into phases with the commands pinned to two and four cores), the bridge
 # round trip in the real web view, the core in process, size, scanner bursts
 # and a shift soak, then the shift again side by side with the engine, and
 # what the customer display costs in memory and how soon it follows a monitor
@@ -21,6 +22,10 @@
 #   KAVRU_BENCH_RECEIPT_RUNS (5): prints per way of printing a receipt,
 #   KAVRU_BENCH_SCAN_ROUNDS (3): scanner bursts per command and mode,
 #   KAVRU_BENCH_SOAK_SCANS (20000): scans of the shift soak,
+#   KAVRU_BENCH_PHASE_RUNS (3): start-up phase runs per command and set of cores,
+#   KAVRU_BENCH_PHASE_CPUS ("2=0,1 4=0-3"): LABEL=CPUS sets the commands are
+#     pinned to for the phases, KAVRU_BENCH_DRIVER_CPUS (all): the driver's and
+#     Xvfb's (e.g. "2=11,12 4=11-14" and 13,14 on a shared machine),
 #   KAVRU_BENCH_SIDE_BY_SIDE (1): 0 leaves out the side-by-side shift,
 #   KAVRU_BENCH_STORAGE_ROUNDS (5): kills per program, store and sales count,
 #   KAVRU_BENCH_FLEET_RUNS (30): start-ups per build of the fleet settings bench.
@@ -38,6 +43,11 @@ CUSTOMER_RUNS="${KAVRU_BENCH_CUSTOMER_RUNS:-5}"
 RECEIPT_RUNS="${KAVRU_BENCH_RECEIPT_RUNS:-5}"
 STORAGE_ROUNDS="${KAVRU_BENCH_STORAGE_ROUNDS:-5}"
 FLEET_RUNS="${KAVRU_BENCH_FLEET_RUNS:-30}"
+PHASE_RUNS="${KAVRU_BENCH_PHASE_RUNS:-3}"
+# LABEL=CPUS sets, one set of start-up phase runs each; the driver's own cores.
+if [ "$(nproc)" -ge 4 ]; then DEFAULT_PHASE_CPUS="2=0,1 4=0-3"; else DEFAULT_PHASE_CPUS="2=0,1"; fi
+PHASE_CPUS="${KAVRU_BENCH_PHASE_CPUS:-$DEFAULT_PHASE_CPUS}"
+DRIVER_CPUS="${KAVRU_BENCH_DRIVER_CPUS:-0-$(($(nproc) - 1))}"
 RESULTS="bench/results"
 
 scripts/deps.sh
@@ -83,6 +93,23 @@ in_display python3 bench/drivers/startup.py --build-dir "$BUILD" --port "$PORT" 
   --variant "kavru-pos, overlay scrollbars=kavru-pos:GTK_OVERLAY_SCROLLING=1" \
   --variant "floor, compositing off=floor:$NO_COMPOSITING" \
   --output "$RESULTS/startup.json"
+
+echo "bench: start-up phases on two and four cores ($PHASE_RUNS runs per command and set)" >&2
+# Each command pinned to the cores named, the driver and Xvfb to theirs, and
+# the same runs read each phase's CPU by process and thread.
+PHASE_SETS=""
+for cpu_set in $PHASE_CPUS; do PHASE_SETS="$PHASE_SETS --cpus $cpu_set"; done
+# shellcheck disable=SC2086
+taskset -c "$DRIVER_CPUS" dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+  python3 bench/drivers/phases.py --build-dir "$BUILD" --port "$PORT" --runs "$PHASE_RUNS" $PHASE_SETS \
+  --variant "kavru-pos, GL driver in the UI=kavru-pos:WEBKIT_DISABLE_DMABUF_RENDERER=0" \
+  --variant "floor, compositing off=floor:$NO_COMPOSITING" \
+  --variant "floor, CPU painting=floor:WEBKIT_SKIA_ENABLE_CPU_RENDERING=1,GTK_OVERLAY_SCROLLING=0" \
+  --output "$RESULTS/phases.json"
+# shellcheck disable=SC2086
+taskset -c "$DRIVER_CPUS" dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+  python3 bench/drivers/phase_profile.py --build-dir "$BUILD" --port "$PORT" --runs "$PHASE_RUNS" \
+  $PHASE_SETS --output "$RESULTS/phase-profile.json"
 
 echo "bench: customer display memory ($CUSTOMER_RUNS runs per command) and plugging" >&2
 # The builds with and without a customer display, and with a receipt printer,

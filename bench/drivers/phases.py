@@ -192,6 +192,7 @@ def main():
     with open(args.output, "w") as f:
         json.dump({"runs": args.runs, "settle_s": args.settle, "commands": names,
                    "cpu_sets": dict(cpu_sets),
+                   "driver_cpus": ",".join(str(c) for c in sorted(os.sched_getaffinity(0))),
                    "argv": {n: available[n][0]("<run folder>") for n in names},
                    "env": {n: available[n][1] for n in names},
                    "summary": summaries, "raw": raw, "failures": failures,

@@ -853,6 +853,94 @@ def record(folder, moment):
         json.dump(run, f, indent=1)
 
 
+PHASE_NAMES = [("exec>navigation_start", "exec → navigation start"),
+               ("navigation_start>first_request", "→ first request at the server"),
+               ("first_request>response_end", "→ response end"),
+               ("response_end>dom_content_loaded", "→ DOMContentLoaded"),
+               ("dom_content_loaded>load", "→ load"),
+               ("load>frame", "→ first frame after load")]
+
+
+def phases_section(data, profile):
+    """Start-up cut into phases (phases.py) on each set of cores, with the
+    commands side by side, and each phase's CPU by process (phase_profile.py)."""
+    names = data["commands"]
+    out = ["## 12. Start-up phases: the first frame on two and four cores", "",
+           "%d counted runs per command and set of cores (after one uncounted warm-up round), "
+           "alternated; each command pinned with `taskset -c` to the cores named, the driver, "
+           "its page server and Xvfb on cores %s. Phase boundaries, all on the driver's "
+           "monotonic clock: exec; the page's time origin (navigation start); the server's own "
+           "receive time of the page; Navigation Timing's responseEnd, "
+           "domContentLoadedEventStart and loadEventStart; the first frame after load (two "
+           "animation frames after the load event, the page's own time). The first-frame and "
+           "load rows are the beacons' arrival at the server, as in section 1. Medians in ms, "
+           "min–max in parentheses; footprint read %.0f s after load as in section 1." %
+           (data["runs"], data.get("driver_cpus", "13,14"), data["settle_s"]), ""]
+    for label, cpus in data["cpu_sets"].items():
+        summary = data["summary"].get(label, {})
+        shown = [n for n in names if n in summary]
+        out += ["### %s cores (%s)" % (label, cpus), ""]
+        header = ["Phase (ms)"] + shown
+        if "chromium" in summary:
+            header.append("kavru-pos / chromium")
+        rows = []
+
+        def cells(key, scale, form):
+            row = [summary[n][key] for n in shown]
+            found = [(form % (f["median"] * scale)) + (" (" + form + "–" + form + ")") % (
+                f["min"] * scale, f["max"] * scale) for f in row]
+            if "chromium" in summary:
+                found.append(ratio(summary["kavru-pos"][key]["median"],
+                                   summary["chromium"][key]["median"])
+                             if "kavru-pos" in summary else "–")
+            return found
+
+        for key, label_text in PHASE_NAMES:
+            rows.append([label_text] + cells("phase:" + key, 1000, "%.0f"))
+        rows.append(["**Exec to first frame (beacon)**"] + cells("frame_s", 1000, "%.0f"))
+        rows.append(["Exec to load (beacon)"] + cells("load_s", 1000, "%.0f"))
+        rows.append(["CPU time to load (s)"] + cells("cpu_to_load_s", 1, "%.2f"))
+        rows.append(["Tree footprint, each page once (MiB)"] + cells("footprint_mib", 1, "%.1f"))
+        out += [table(header, rows), ""]
+
+    def describe(name):
+        settings = " ".join("%s=%s" % item for item in data.get("env", {}).get(name, {}).items())
+        return "`%s`: `%s`" % (name, (settings + " " if settings else "") + " ".join(data["argv"][name]))
+    out.append("Commands: " + "; ".join(describe(n) for n in names))
+    if data.get("failures"):
+        out += ["", "Failed runs: " + "; ".join(data["failures"])]
+    if profile:
+        out += ["", "### Where each phase's CPU goes", "",
+                "CPU time (ms, median of %d runs) of each process within each phase, from the "
+                "threads' own run times (`/proc/<pid>/task/<tid>/schedstat`) read every %.0f ms "
+                "while the runs go; the X server's counts too. Process names are the kernel's: "
+                "WebKitWebProces is the web process, WebKitNetworkPr the network process, "
+                "kavru-pos-bench and bench-floor-win the UI processes; all of Chromium's "
+                "processes show as chromium." % (profile["runs"], profile["interval_s"] * 1000), ""]
+        for label, by_name in profile["summary"].items():
+            header = ["Phase"] + ["%s (%s cores): length / CPU by process" % (n, label)
+                                  for n in by_name]
+            rows = []
+            for key, label_text in PHASE_NAMES:
+                row = [label_text]
+                for name, phases in by_name.items():
+                    phase = phases.get(key)
+                    if not phase:
+                        row.append("–")
+                        continue
+                    per_process = {}
+                    for thread, figure in phase["cpu_s"].items():
+                        process = thread.split("/", 1)[0]
+                        per_process[process] = per_process.get(process, 0.0) + figure["median"]
+                    spent = ", ".join("%s %.0f" % (p, v * 1000) for p, v in
+                                      sorted(per_process.items(), key=lambda kv: -kv[1])
+                                      if v >= 0.001)
+                    row.append("%.0f / %s" % (phase["length_s"]["median"] * 1000, spent or "0"))
+                rows.append(row)
+            out += [table(header, rows), ""]
+    return out
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--results", required=True)
@@ -886,6 +974,8 @@ def main():
     storage = load(args.results, "storage.json")
     fleet_settings = load(args.results, "fleet-settings.json")
     till_settings = load(args.results, "till-settings.json")
+    phases = load(args.results, "phases.json")
+    phase_profile = load(args.results, "phase-profile.json")
     soak_repeats = (("The first run", load(args.results, "soak-engine-first.json")),
                     ("The bridge's share, again", load(args.results, "soak-engine-bridge.json")))
     for data, section in ((startup, startup_section), (bridge, bridge_section),
@@ -897,7 +987,8 @@ def main():
                           (receipt, receipt_section), (devices, devices_section),
                           (storage, storage_section),
                           (fleet_settings,
-                           lambda data: fleet_settings_section(data, till_settings))):
+                           lambda data: fleet_settings_section(data, till_settings)),
+                          (phases, lambda data: phases_section(data, phase_profile))):
         if data is not None:
             out += section(data) + [""]
     if args.notes and os.path.exists(args.notes):
