@@ -28,7 +28,8 @@
 #     Xvfb's (e.g. "2=11,12 4=11-14" and 13,14 on a shared machine),
 #   KAVRU_BENCH_SIDE_BY_SIDE (1): 0 leaves out the side-by-side shift,
 #   KAVRU_BENCH_STORAGE_ROUNDS (5): kills per program, store and sales count,
-#   KAVRU_BENCH_FLEET_RUNS (30): start-ups per build of the fleet settings bench.
+#   KAVRU_BENCH_FLEET_RUNS (30): start-ups per build of the fleet settings bench,
+#   KAVRU_BENCH_UPDATE_RUNS (10): restarts of each kind in the update restart bench.
 set -eu
 cd "$(dirname "$0")/.."
 SUDO=""
@@ -42,6 +43,7 @@ SIDE_BY_SIDE="${KAVRU_BENCH_SIDE_BY_SIDE:-1}"
 CUSTOMER_RUNS="${KAVRU_BENCH_CUSTOMER_RUNS:-5}"
 RECEIPT_RUNS="${KAVRU_BENCH_RECEIPT_RUNS:-5}"
 STORAGE_ROUNDS="${KAVRU_BENCH_STORAGE_ROUNDS:-5}"
+UPDATE_RUNS="${KAVRU_BENCH_UPDATE_RUNS:-10}"
 FLEET_RUNS="${KAVRU_BENCH_FLEET_RUNS:-30}"
 PHASE_RUNS="${KAVRU_BENCH_PHASE_RUNS:-3}"
 # LABEL=CPUS sets, one set of start-up phase runs each; the driver's own cores.
@@ -161,6 +163,12 @@ else
   # A fleet build trusts only a settings file root owns.
   echo "bench: the fleet settings file needs root: skipped" >&2
 fi
+
+echo "bench: an update restart against a plain restart ($UPDATE_RUNS runs each)" >&2
+# The fleet test program, a copy of it replaced as a package manager does.
+cmake --build "$BUILD" -j"$(nproc)" --target kavru-pos-e2e-fleet
+in_display python3 bench/drivers/update_restart.py --build-dir "$BUILD" --runs "$UPDATE_RUNS" \
+  --output "$RESULTS/update-restart.json"
 
 echo "bench: scanner bursts ($SCAN_ROUNDS per command and mode)" >&2
 in_display python3 bench/drivers/scanner.py --build-dir "$BUILD" --port "$PORT" --rounds "$SCAN_ROUNDS" \

@@ -838,6 +838,30 @@ def fleet_settings_section(data, micro):
     return out
 
 
+def update_restart_section(data):
+    """update-restart.json: an update restart against a plain restart."""
+    out = ["## 13. An update restart", "",
+           "A fleet till the page told no sale is open, whose program a copy put in its place "
+           "replaced as a package manager replaces it (`bench/drivers/update_restart.py`, the "
+           "fleet test program with its pauses at zero): from the till's decision to restart "
+           "(its own report, on CLOCK_MONOTONIC) to the sale's page loaded again with its "
+           "stored data, against a plain restart of the program (SIGTERM, its end, a new start "
+           "on the same data folder, whose start page steps on to the sale's page). %d rounds "
+           "each, alternated, the first uncounted; run on %s pinned to cores %s, load average "
+           "%s before and %s after. The user unit's `RestartSec=2s` is in neither figure." % (
+               len(data["runs"]["update restart"]), data["date"], cores(data["cpus"]),
+               data["load_before"], data["load_after"]), ""]
+    rows = []
+    plain = data["median_s"]["plain restart"]
+    for name in ("update restart", "plain restart"):
+        rows.append([name, "%.3f (%.3f–%.3f)" % (data["median_s"][name], data["min_s"][name],
+                                                 data["max_s"][name]),
+                     ratio(data["median_s"][name], plain)])
+    out.append(table(["Restart", "Back on the sale's page (s), median (min–max)",
+                      "Against a plain restart"], rows))
+    return out
+
+
 def record(folder, moment):
     """run.json: the machine, and its load average when the run begins and ends
     (a busy machine makes absolute times noisy; the ratios are side by side)."""
@@ -975,6 +999,7 @@ def main():
     fleet_settings = load(args.results, "fleet-settings.json")
     till_settings = load(args.results, "till-settings.json")
     phases = load(args.results, "phases.json")
+    update = load(args.results, "update-restart.json")
     phase_profile = load(args.results, "phase-profile.json")
     soak_repeats = (("The first run", load(args.results, "soak-engine-first.json")),
                     ("The bridge's share, again", load(args.results, "soak-engine-bridge.json")))
@@ -988,7 +1013,8 @@ def main():
                           (storage, storage_section),
                           (fleet_settings,
                            lambda data: fleet_settings_section(data, till_settings)),
-                          (phases, lambda data: phases_section(data, phase_profile))):
+                          (phases, lambda data: phases_section(data, phase_profile)),
+                          (update, update_restart_section)):
         if data is not None:
             out += section(data) + [""]
     if args.notes and os.path.exists(args.notes):

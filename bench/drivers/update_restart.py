@@ -13,6 +13,7 @@ are zero, so the decision comes at the first check after the replacement;
 what is timed starts at that decision. Runs alternate, the first round
 uncounted. Writes the runs and their medians as JSON. Needs a display."""
 import argparse
+import datetime
 import json
 import os
 import shutil
@@ -25,7 +26,6 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e", "support"))
 
-from harness import App, PosServer, program_path, test_reports, wait_for  # noqa: E402
 
 PAGE = """<!doctype html><title>Sale</title>
 <script src="/harness/remote.js"></script>
@@ -107,9 +107,14 @@ def plain_round(server, source, folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build-dir", required=True, help="a build with its tests")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
+    os.environ["KAVRU_BUILD_DIR"] = args.build_dir
+    global App, PosServer, program_path, test_reports, wait_for
+    from harness import App, PosServer, program_path, test_reports, wait_for
+    load_before = os.getloadavg()[0]
     source = program_path("kavru-pos-e2e-fleet")
     server = PosServer().start()
     server.route("/", PAGE)
@@ -131,7 +136,12 @@ def main():
         server.stop()
     medians = {name: statistics.median(values) for name, values in runs.items()}
     with open(args.output, "w") as f:
-        json.dump({"runs": runs, "median_s": medians,
+        json.dump({"date": datetime.datetime.now(datetime.timezone.utc).strftime(
+                       "%Y-%m-%d %H:%M UTC"),
+                   "cpus": sorted(os.sched_getaffinity(0)),
+                   "load_before": round(load_before, 2),
+                   "load_after": round(os.getloadavg()[0], 2),
+                   "runs": runs, "median_s": medians,
                    "min_s": {n: min(v) for n, v in runs.items()},
                    "max_s": {n: max(v) for n, v in runs.items()}}, f, indent=2)
     for name, value in medians.items():
