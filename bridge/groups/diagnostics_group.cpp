@@ -66,8 +66,13 @@ std::vector<DeviceFacts> device_facts(const shop::ShopSettings& settings,
     for (const auto& state : states) {
       if (state.value("name", "") != facts.line.name) continue;
       facts.present = state.value("present", true);
-      if (state["answering"].is_boolean()) facts.answering = state["answering"].get<bool>();
-      if (state["last_error"].is_string()) facts.last_error = state["last_error"];
+      if (auto answering = state.find("answering");
+          answering != state.end() && answering->is_boolean()) {
+        facts.answering = answering->get<bool>();
+      }
+      if (auto error = state.find("last_error"); error != state.end() && error->is_string()) {
+        facts.last_error = error->get<std::string>();
+      }
     }
   }
   return out;
