@@ -51,18 +51,12 @@ void apply_process_tuning(Renderer renderer) {
   if (renderer == Renderer::software) {
     setenv("GDK_GL", "disable", 0);
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-    // When it starts a web process, WebKit opens an EGL display in this
-    // process only to find the GPU's render node and whether the web process
-    // may hand its frames over in GPU buffers; a view that paints without
-    // compositing hands over none. That display loads the software GL driver
-    // and its compiler: about 15 MiB of the tree, and tens of milliseconds
-    // of a core just as the web process starts, which on a two-core till
-    // holds back the first frame. Telling WebKit there is no buffer sharing
-    // and no render node (it reads these variables only in this process, and
-    // the node is never opened without buffer sharing) keeps the driver out;
-    // the web process still opens its own display, as it must.
-    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-    setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null", 0);
+    // WebKit also opens an EGL display here, only to ask for a render node
+    // and GPU buffer sharing that a view painting without compositing never
+    // uses (WEBKIT_DISABLE_DMABUF_RENDERER and WEBKIT_WEB_RENDER_DEVICE_FILE
+    // would keep the driver out: 12 MiB less). It stays: without that delay
+    // the page's first script runs before the theme follower's first
+    // reading of the desktop's appearance arrives (bench/docs/FINDINGS.md).
   }
 }
 
