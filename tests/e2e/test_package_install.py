@@ -9,6 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
+import package_lock
 from harness import NO_SESSION_BUS, App
 from test_package import APP_ID, build_package, desktop_entry, window_class
 
@@ -22,9 +23,11 @@ class PackageInstall(unittest.TestCase):
             raise unittest.SkipTest("installing a package needs root")
         cls.out = tempfile.mkdtemp(prefix="kavru-deb-")
         cls.deb = build_package(cls.out)
+        cls.lock = package_lock.hold()
 
     @classmethod
     def tearDownClass(cls):
+        cls.lock.close()
         shutil.rmtree(cls.out, ignore_errors=True)
 
     def test_package_installs_and_starts(self):

@@ -25,6 +25,7 @@ import tempfile
 import threading
 import unittest
 
+import package_lock
 from harness import BUILD_DIR, E2E_DIR, E2E_PORT, NO_SESSION_BUS, App, PosServer, wait_for
 
 SOURCE_DIR = os.path.normpath(os.path.join(E2E_DIR, "..", ".."))
@@ -397,14 +398,17 @@ class UpdateFromRepository(unittest.TestCase):
         missing = [tool for tool in TOOLS if not shutil.which(tool)]
         if missing:
             raise AssertionError("missing %s: scripts/deps.sh installs them" % missing)
-        if installed_version() is not None:
-            raise AssertionError("%s is installed already: the test would replace it" % PACKAGE)
         cls.readme = readme_chain_updates()
         cls.out = tempfile.mkdtemp(prefix="kavru-fleet-debs-")
         cls.debs = {v: build_fleet_package(v, cls.out) for v in (VERSION, NEXT_VERSION)}
+        cls.lock = package_lock.hold()
+        if installed_version() is not None:
+            cls.tearDownClass()
+            raise AssertionError("%s is installed already: the test would replace it" % PACKAGE)
 
     @classmethod
     def tearDownClass(cls):
+        cls.lock.close()
         shutil.rmtree(cls.out, ignore_errors=True)
 
     def setUp(self):
