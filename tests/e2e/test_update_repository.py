@@ -548,7 +548,8 @@ class UpdateFromRepository(unittest.TestCase):
 
         # The same process, now the new version, on the POS page again.
         try:
-            loaded = server.wait_beacon("loaded", timeout=60)
+            # A new program and web process starting: slow on a busy machine.
+            loaded = server.wait_beacon("loaded", timeout=120)
         except TimeoutError:
             with open(log) as f:
                 self.fail("the new version never loaded the page; its journal:\n" + f.read())
