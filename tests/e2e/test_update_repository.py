@@ -255,6 +255,15 @@ class PublishScript(unittest.TestCase):
                   "rb") as published, open(self.packages["1.0.1"], "rb") as first:
             self.assertEqual(published.read(), first.read())
 
+    def test_the_package_carries_it_as_an_example(self):
+        root = os.path.join(self.work, "root")
+        run(["cmake", "--install", BUILD_DIR, "--prefix", root + "/usr", "--component",
+             "apt_examples"])
+        installed = os.path.join(root, "usr/share/doc/kavru-pos/examples/apt/publish-repository")
+        self.assertTrue(os.access(installed, os.X_OK))
+        with open(installed, "rb") as copy, open(PUBLISH, "rb") as source:
+            self.assertEqual(copy.read(), source.read())
+
     def test_the_options_name_the_distribution_and_a_keyring_file_signs(self):
         secret = self.key.export(os.path.join(self.work, "secret.gpg"), secret=True)
         run([PUBLISH, "--origin", self.ORIGIN, "--label", "Chain tills", "--codename", "trixie",
