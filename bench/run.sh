@@ -104,7 +104,7 @@ for cpu_set in $PHASE_CPUS; do PHASE_SETS="$PHASE_SETS --cpus $cpu_set"; done
 # shellcheck disable=SC2086
 taskset -c "$DRIVER_CPUS" dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
   python3 bench/drivers/phases.py --build-dir "$BUILD" --port "$PORT" --runs "$PHASE_RUNS" $PHASE_SETS \
-  --variant "kavru-pos, GL driver in the UI=kavru-pos:WEBKIT_DISABLE_DMABUF_RENDERER=0" \
+  --variant "kavru-pos, no GL driver in the UI=kavru-pos:WEBKIT_DISABLE_DMABUF_RENDERER=1,WEBKIT_WEB_RENDER_DEVICE_FILE=/dev/null" \
   --variant "floor, compositing off=floor:$NO_COMPOSITING" \
   --variant "floor, CPU painting=floor:WEBKIT_SKIA_ENABLE_CPU_RENDERING=1,GTK_OVERLAY_SCROLLING=0" \
   --output "$RESULTS/phases.json"

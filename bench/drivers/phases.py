@@ -157,6 +157,7 @@ def main():
     parser.add_argument("--output", required=True)
     args = parser.parse_args()
     cpu_sets = [parse_cpu_set(c) for c in args.cpus] or [("all", "0-%d" % (os.cpu_count() - 1))]
+    started_at, load_before = time.time(), os.getloadavg()
 
     with benchlib.PageServer(args.port) as server:
         available, names = startup.command_set(args.build_dir, server.address, args.only,
@@ -193,6 +194,8 @@ def main():
         json.dump({"runs": args.runs, "settle_s": args.settle, "commands": names,
                    "cpu_sets": dict(cpu_sets),
                    "driver_cpus": ",".join(str(c) for c in sorted(os.sched_getaffinity(0))),
+                   "date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime(started_at)),
+                   "load_before": load_before, "load_after": os.getloadavg(),
                    "argv": {n: available[n][0]("<run folder>") for n in names},
                    "env": {n: available[n][1] for n in names},
                    "summary": summaries, "raw": raw, "failures": failures,

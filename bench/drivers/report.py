@@ -898,8 +898,14 @@ def phases_section(data, profile):
            "domContentLoadedEventStart and loadEventStart; the first frame after load (two "
            "animation frames after the load event, the page's own time). The first-frame and "
            "load rows are the beacons' arrival at the server, as in section 1. Medians in ms, "
-           "min–max in parentheses; footprint read %.0f s after load as in section 1." %
-           (data["runs"], data.get("driver_cpus", "13,14"), data["settle_s"]), ""]
+           "min–max in parentheses; footprint read %.0f s after load as in section 1.%s" %
+           (data["runs"], data.get("driver_cpus", "13,14"), data["settle_s"],
+            " Run on %s%s, not in the run of the Machine table when run by hand." % (
+                data["date"], ", load average %s before and %s after" % (
+                    ", ".join("%.2f" % v for v in data["load_before"]),
+                    ", ".join("%.2f" % v for v in data["load_after"]))
+                if data.get("load_before") else "")
+            if data.get("date") else ""), ""]
     for label, cpus in data["cpu_sets"].items():
         summary = data["summary"].get(label, {})
         shown = [n for n in names if n in summary]
