@@ -219,12 +219,18 @@ class WindowTest(unittest.TestCase):
         click_element(self.server, self.window, "single")
         dialog = wait_for(lambda: [w for w in visible_windows(self.app) if w != self.window])
         self.assertTrue(dialog)
-        focus(dialog[-1])
-        xdotool("key", "ctrl+l")
-        time.sleep(0.3)
-        xdotool("type", "--delay", "20", chosen)
-        time.sleep(0.3)
-        xdotool("key", "Return")
+        # The chooser's location entry takes keys only once it is shown, which
+        # on a busy machine may be after the first of them; a path typed short
+        # names no file, so the chooser stays and the path is typed again
+        # (Ctrl+L selects what the entry holds, which the typing replaces).
+        for _ in range(5):
+            focus(dialog[-1])
+            xdotool("key", "ctrl+l")
+            xdotool("type", "--delay", "20", chosen)
+            xdotool("key", "Return")
+            if wait_for(lambda: visible_windows(self.app) == [self.window], timeout=5):
+                break
+        self.assertEqual(visible_windows(self.app), [self.window], "the chooser took the file")
         self.assertEqual(page(self.server, """await window.changed;
             const files = document.getElementById('single').files;
             return [files.length, files[0].name, await files[0].text()]"""),
