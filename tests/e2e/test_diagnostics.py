@@ -8,7 +8,6 @@ import json
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
 from harness import App, PosServer, probe_lines, program_path, wait_probe, xdotool
@@ -122,16 +121,24 @@ class OnTheDesktop(unittest.TestCase):
         self.window = self.app.window_id()
 
     def open_by_the_menu(self):
-        focus(self.window)
-        xdotool("mousemove", "--window", self.window, MENU_X, MENU_Y)
-        xdotool("click", 1)
-        popup = wait_for(lambda: [w for w in visible_windows(self.app) if w != self.window])
-        self.assertTrue(popup, "the menu opened")
-        xdotool("mousemove", "--window", self.window, MENU_X + 30, MENU_Y + ITEM_Y)
-        # The item takes the click once it is highlighted under the pointer;
-        # the menu closes when it acted.
-        time.sleep(0.3)
-        xdotool("click", 1)
+        before = len(diagnostics_lines(self.app))
+        # The item takes the click once it is highlighted under the pointer,
+        # which a busy machine may do after the click: the menu then closes
+        # without acting, and is opened again.
+        for _ in range(5):
+            focus(self.window)
+            xdotool("mousemove", "--window", self.window, MENU_X, MENU_Y)
+            xdotool("click", 1)
+            popup = wait_for(lambda: [w for w in visible_windows(self.app) if w != self.window])
+            self.assertTrue(popup, "the menu opened")
+            xdotool("mousemove", "--window", self.window, MENU_X + 30, MENU_Y + ITEM_Y)
+            xdotool("click", 1)
+            if wait_for(lambda: len(diagnostics_lines(self.app)) > before, timeout=15):
+                return
+            if [w for w in visible_windows(self.app) if w != self.window]:
+                xdotool("key", "Escape")
+                wait_for(lambda: visible_windows(self.app) == [self.window])
+        self.fail("the menu item did not open the diagnostics page")
 
     def test_the_menu_opens_it_and_it_goes_back_by_itself(self):
         # A failure of this run, for the page to show.
@@ -186,10 +193,17 @@ class ItsButton(OnTheDesktop):
         self.assertEqual(shown["button"], "Kassaga qaytish")
         x, y = shown["button_centre"]
         menu_bar = geometry(self.window)["height"] - shown["inner_height"]
-        xdotool("mousemove", "--window", self.window, x, y + menu_bar)
-        time.sleep(0.2)
-        xdotool("click", 1)
-        href = self.server.wait_beacon("loaded", timeout=15)["href"]
+        # The page takes the click once it has seen the pointer arrive: the
+        # button is clicked again until the till has gone back.
+        href = None
+        for _ in range(5):
+            xdotool("mousemove", "--window", self.window, x, y + menu_bar)
+            xdotool("click", 1)
+            try:
+                href = self.server.wait_beacon("loaded", timeout=5)["href"]
+                break
+            except TimeoutError:
+                continue
         self.assertEqual(href, self.server.origin + "/")
 
 
