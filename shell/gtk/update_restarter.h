@@ -52,9 +52,6 @@ class UpdateRestarter {
   // not be spoken to, so the till restarts now. False when the crash is the
   // crash guard's to handle.
   bool restart_for_ended_web_process();
-  // Whether the engine was replaced: no new web view may be made until the
-  // restart (the customer window waits for it).
-  bool engine_replaced() const { return watch_.engine_replaced(); }
 
  private:
   UpdateRestarter(Settings settings, UpdateWatch watch);

@@ -75,6 +75,13 @@ class UpdateRestart(unittest.TestCase):
         self.server.eval("localStorage.setItem('cart', 'non 2, choy 1'); return 1", app=self.app)
         self.pid = self.app.proc.pid
 
+    def until(self, predicate, what):
+        """What `predicate` gives once it gives something; fails the test
+        when it gives nothing within the wait."""
+        found = wait_for(predicate, timeout=30)
+        self.assertTrue(found, "no %s" % what)
+        return found
+
     def say_sale_open(self, open_):
         self.assertIsNone(self.server.eval(
             INVOKE % "'plugin:till|sale_open', {open: %s}" % ("true" if open_ else "false"),
@@ -86,14 +93,14 @@ class UpdateRestart(unittest.TestCase):
     def test_an_open_sale_holds_the_restart_and_the_till_comes_back_on_its_page(self):
         self.say_sale_open(True)
         replace_file(self.program, program_path("kavru-pos-e2e-fleet"))
-        noticed = wait_for(lambda: journal(self.app, "update-noticed"), timeout=30)
+        noticed = self.until(lambda: journal(self.app, "update-noticed"), "update noticed")
         self.assertIn(self.program, noticed[0]["KAVRU_REPLACED"])
 
         # Settled and quiet long past the pause, but the sale is open.
         def held_long():
             return [c for c in checks(self.app) if c["sale_open"] is True
                     and c["since_replaced"] >= SETTLED and c["since_input"] >= AFTER_SALE + 2]
-        wait_for(held_long, timeout=30)
+        self.until(held_long, "check held back by the open sale")
         self.assertFalse(any(c["restart"] for c in checks(self.app)))
         self.assertEqual(journal(self.app, "update-restart"), [])
         self.assertEqual(len(self.started()), 1)
@@ -101,10 +108,11 @@ class UpdateRestart(unittest.TestCase):
         # The sale ends; someone is still at the keys, which holds it back.
         self.say_sale_open(False)
         xdotool("key", "shift")
-        wait_for(lambda: [c for c in checks(self.app)
-                          if c["sale_open"] is False and c["since_input"] == 0], timeout=30)
+        self.until(lambda: [c for c in checks(self.app)
+                            if c["sale_open"] is False and c["since_input"] == 0],
+                   "check that saw the key")
 
-        restarted = wait_for(lambda: journal(self.app, "update-restart"), timeout=30)
+        restarted = self.until(lambda: journal(self.app, "update-restart"), "update restart")
         self.assertIn("no sale is open", restarted[0]["KAVRU_REASON"])
         for check in checks(self.app):
             if check["restart"]:
@@ -118,7 +126,7 @@ class UpdateRestart(unittest.TestCase):
         self.assertEqual(loaded["cart"], "non 2, choy 1")
         self.assertIsNone(self.app.proc.poll())
         self.assertEqual(self.app.proc.pid, self.pid)
-        started = wait_for(lambda: self.started()[1:], timeout=30)[0]
+        started = self.until(lambda: self.started()[1:], "start of the new version")[0]
         self.assertEqual(started["KAVRU_UPDATED_FROM"], self.started()[0]["KAVRU_VERSION"])
         self.assertEqual(len(journal(self.app, "started-after-update")), 1)
         # A restart is an ordinary end of the old run, not an abnormal one.
@@ -128,10 +136,10 @@ class UpdateRestart(unittest.TestCase):
     def test_with_the_engine_replaced_an_ended_web_process_restarts_the_till(self):
         self.say_sale_open(True)
         replace_file(self.engine, self.engine)  # the same bytes in a new file
-        wait_for(lambda: journal(self.app, "update-noticed"), timeout=30)
+        self.until(lambda: journal(self.app, "update-noticed"), "update noticed")
         for pid in web_process_pids(self.pid):
             os.kill(pid, signal.SIGKILL)
-        restarted = wait_for(lambda: journal(self.app, "update-restart"), timeout=30)
+        restarted = self.until(lambda: journal(self.app, "update-restart"), "update restart")
         self.assertIn("web process ended", restarted[0]["KAVRU_REASON"])
         loaded = self.server.wait_beacon("loaded", timeout=30)
         self.assertTrue(loaded["href"].endswith("/sale/42"), loaded)
@@ -139,14 +147,14 @@ class UpdateRestart(unittest.TestCase):
         # Restarted, never reloaded from the replaced engine nor shown the
         # crash page.
         self.assertEqual(journal(self.app, "crash-page-shown"), [])
-        wait_for(lambda: self.started()[1:], timeout=30)
+        self.until(lambda: self.started()[1:], "start of the new version")
 
     def test_with_the_engine_replaced_a_page_of_another_origin_restarts_the_till(self):
         replace_file(self.engine, self.engine)
-        wait_for(lambda: journal(self.app, "update-noticed"), timeout=30)
+        self.until(lambda: journal(self.app, "update-noticed"), "update noticed")
         other = "http://localhost:%d/" % self.server.port
         self.server.navigate(other, app=self.app)
-        restarted = wait_for(lambda: journal(self.app, "update-restart"), timeout=30)
+        restarted = self.until(lambda: journal(self.app, "update-restart"), "update restart")
         self.assertIn("another origin", restarted[0]["KAVRU_REASON"])
         # Not the POS application's page: the till starts on its own.
         loaded = self.server.wait_beacon("loaded", timeout=30)
@@ -155,7 +163,7 @@ class UpdateRestart(unittest.TestCase):
     def test_with_the_engine_replaced_a_frame_of_another_origin_is_no_restart(self):
         self.say_sale_open(True)
         replace_file(self.engine, self.engine)
-        wait_for(lambda: journal(self.app, "update-noticed"), timeout=30)
+        self.until(lambda: journal(self.app, "update-noticed"), "update noticed")
         # A payment provider's frame: it shares the page's web process.
         self.server.route("/frame", "<p>frame</p>")
         self.assertEqual(self.server.eval(
@@ -169,8 +177,9 @@ class UpdateRestart(unittest.TestCase):
         self.say_sale_open(False)
         os.rename(self.program, self.program + ".gone")
         # The path leads nowhere: replaced, but nothing to restart into.
-        wait_for(lambda: journal(self.app, "update-noticed"), timeout=30)
-        failed = wait_for(lambda: journal(self.app, "update-restart-failed"), timeout=30)
+        self.until(lambda: journal(self.app, "update-noticed"), "update noticed")
+        failed = self.until(lambda: journal(self.app, "update-restart-failed"),
+                            "failed restart")
         self.assertIn(self.program, failed[0]["KAVRU_REASON"])
         self.assertEqual(journal(self.app, "update-restart"), [])
         self.assertEqual(self.server.eval("return 7", app=self.app), 7)
